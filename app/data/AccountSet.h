@@ -1,0 +1,45 @@
+#pragma once
+// The account set in use: its path, the connection string built from it, the fixed key every
+// account-set file carries, and the connection test that start-up, account-set selection and
+// restore rely on.
+#include <QString>
+
+namespace kv {
+
+// The key of every account-set file; the program has no way to change it.
+inline const QString DbPassword = QStringLiteral("_#QK_@RTM$uXb&_%$云木");
+
+inline QString DefaultPath;  // the Dfile value exactly as read from the INI
+inline QString DataPath;     // the normalised path of the account-set file in use
+inline QString CnnString;    // the connection string of DataPath
+
+// Paths of the program's own files (program folder = the executable's folder).
+QString DefaultIniPath();        // data/ZtDefault.ini
+QString DeliveredAccountSet();   // data/vlcustom.dll
+QString LoginMarkerFolder();     // logEd
+QString ShowAtStartIniPath();    // IfDisplayWhenRun.ini in the configuration folder
+
+// A Dfile value ending in "dll" (any case) is used as it is; otherwise its last character is
+// dropped and the rest trimmed. An empty value stays empty.
+QString NormaliseDataPath(const QString &defaultPath);
+
+// ";Password='<key>'", appended to a path to form the argument of TestConnection.
+QString PasswordClause(const QString &key = DbPassword);
+// "Provider=SQLCipher;Data Source=<path>;Password='<key>';Persist Security Info=False"
+QString MakeConnectionString(const QString &path, const QString &key = DbPassword);
+
+struct CnnCheck {
+    bool Ok = false;
+    QString CnnStr;
+    QString ErrText;
+};
+
+// `source` is a file path followed by its password clause. Opens the file and closes it again;
+// on failure shows "数据库连接失败!" and returns the driver's description in ErrText.
+CnnCheck TestConnection(const QString &source);
+
+// True when `path` opens with the account-set key and holds a table named `table` (compared
+// without regard to case). Shows "数据库连接失败!" when the file cannot be opened.
+bool HasTable(const QString &path, const QString &table);
+
+}  // namespace kv

@@ -1,0 +1,87 @@
+#include "app/data/Dbms.h"
+
+#include "app/data/AccountSet.h"
+#include "syscom/Focus.h"
+
+#include <QComboBox>
+#include <optional>
+#include <QSqlRecord>
+
+namespace kv {
+
+vl::DbConnection OpenClientConnection() { return vl::DbConnection(DataPath, DbPassword); }
+
+QString GetNewId(vl::DbConnection &cn, const QString &counter, QString &errText)
+{
+    if (!cn.isOpen()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    const bool ownTransaction = !cn.inTransaction();
+    std::optional<vl::Transaction> tx;
+    if (ownTransaction) {
+        tx.emplace(cn);
+        if (!tx->isActive()) {
+            errText = cn.errorText();
+            return QString();
+        }
+    }
+    const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from idtable where tablename=? collate nocase"),
+                                     {counter});
+    if (!count.isValid()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    if (count.toLongLong() <= 0
+        && !cn.exec(QStringLiteral("insert into idtable(tablename,maxid,caption) values(?,0,'')"), {counter}).isActive()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    if (!cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename=? collate nocase"), {counter}).isActive()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    const QVariant id = cn.scalar(QStringLiteral("select max(maxid) from idtable where tablename=? collate nocase"), {counter});
+    if (!id.isValid() || id.isNull()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    if (ownTransaction && !tx->commit()) {
+        errText = cn.errorText();
+        return QString();
+    }
+    return QString::number(id.toLongLong());
+}
+
+QString GetNewId(const QString &counter, QString &errText)
+{
+    auto cn = OpenConnection();
+    return GetNewId(cn, counter, errText);
+}
+
+bool FillCombo(QComboBox *combo, const QString &sql, const QString &valueField, const QString &textField,
+               QString *errText)
+{
+    auto cn = OpenClientConnection();
+    QSqlQuery q = cn.exec(sql);
+    combo->clear();
+    combo->addItem(QStringLiteral(" "), 0);
+    if (!q.isActive()) {
+        if (errText)
+            *errText = cn.errorText();
+        return false;
+    }
+    const int value = q.record().indexOf(valueField);
+    const int text = q.record().indexOf(textField);
+    while (q.next())
+        combo->addItem(q.value(text).toString(), q.value(value).toInt());
+    return true;
+}
+
+void EnterToTab(int &keyCode)
+{
+    if (keyCode == 13)
+        vl::FocusNextControl();
+}
+
+}  // namespace kv

@@ -1,0 +1,123 @@
+#include "app/data/Startup.h"
+
+#include "app/data/AccountSet.h"
+#include "app/data/FrmFresh.h"
+#include "app/data/MouseState.h"
+#include "app/main/frmLog.h"
+#include "app/maintenance/ZT_select.h"
+#include "syscom/Comm_oper.h"
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+QPointer<FrmFresh> &splash()
+{
+    static QPointer<FrmFresh> window;
+    return window;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+bool ReadDefaultPath()
+{
+    const QString ini = DefaultIniPath();
+    QFile probe(ini);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        vl::MsgBox(probe.errorString(), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
+        return false;
+    }
+    probe.close();
+    DefaultPath = Comm_oper().GetINI(ini, QStringLiteral("Norwent"), QStringLiteral("Dfile"), QString());
+    return true;
+}
+
+void UnloadSplash()
+{
+    if (splash())
+        splash()->close();
+}
+
+void Main()
+{
+    if (!QFileInfo::exists(DefaultIniPath())) {
+        RunZtSelect();
+        return;
+    }
+    BusyPointer();
+    if (!ReadDefaultPath()) {
+        NormalPointer();
+        vl::MsgBox(QStringLiteral("默认帐套设置错误！"), vl::MsgButtons::Ok, vl::MsgIcon::Information);
+        return;
+    }
+    splash() = new FrmFresh;
+    splash()->show();
+
+    // An empty Dfile has no last character to drop: it fails the connection test below.
+    DataPath = NormaliseDataPath(DefaultPath);
+    CnnString = MakeConnectionString(DataPath);
+    const CnnCheck check = TestConnection(DataPath + PasswordClause());
+    if (!check.Ok) {
+        UnloadSplash();
+        NormalPointer();
+        vl::MsgBox(QStringLiteral("默认帐套设置错误！！ 错误信息：") + kCrLf + kCrLf + check.ErrText + kCrLf + kCrLf
+                       + kCrLf + QStringLiteral("请您重新设置帐套路径"),
+                   vl::MsgButtons::Ok, vl::MsgIcon::Information);
+        RunZtSelect();
+        return;
+    }
+    BusyPointer();
+    auto *login = new frmLog;
+    login->show();
+}
+
+bool AnyWindowVisible()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+class LifetimeWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Close || event->type() == QEvent::Hide) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            // Checked after the handler that closed the window has shown the next one.
+            QTimer::singleShot(0, qApp, [] {
+                if (!AnyWindowVisible() && !QApplication::activeModalWidget())
+                    QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void InstallProgramLifetime()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(new LifetimeWatcher(qApp));
+}
+
+}  // namespace kv

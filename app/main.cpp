@@ -1,0 +1,28 @@
+// vorlandCustom: start-up finds the default account set, proves it opens and asks for the
+// password; the program then lives in its windows and ends when the last one closes.
+#include "app/data/Startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorlandCustom"));
+    QApplication::setOrganizationName(QStringLiteral("Kelvanto"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_PATCH));
+
+    // Qt's own texts (buttons, file dialogs, context menus) in Chinese.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    kv::InstallProgramLifetime();
+    kv::Main();
+    if (!kv::AnyWindowVisible())
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,121 @@
+#include "app/main/frmLog.h"
+
+#include "app/controls/ImgOneLabel.h"
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
+#include "app/data/MouseState.h"
+#include "app/data/Schema.h"
+#include "app/data/Startup.h"
+#include "app/main/MDIForm1.h"
+#include "syscom/MsgBox.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kv {
+
+std::optional<bool> PasswordMatches(const QString &password, QString &errText)
+{
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen()) {
+        errText = cn.errorText();
+        return std::nullopt;
+    }
+    QSqlQuery q = cn.exec(QStringLiteral("select * from user1 where pwd=?"), {password});
+    if (!q.isActive()) {
+        errText = cn.errorText();
+        return std::nullopt;
+    }
+    return q.next();
+}
+
+}  // namespace kv
+
+frmLog::frmLog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLog"));
+    setWindowTitle(QStringLiteral("『 Kelvanto』--用户登录 "));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label1 = new QLabel(QStringLiteral("密码"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setEchoMode(QLineEdit::Password);
+    Label1->setBuddy(Text1);
+    lblPassword = new QLabel(QStringLiteral("初始密码：") + kv::kInitialPassword, Frame1);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    mycmdSure = new ImgOneLabel(Frame1);
+    mycmdSure->setObjectName(QStringLiteral("mycmdSure"));
+    mycmdSure->setMyLabeLcaption(QStringLiteral("确定"));
+    myCmdCancel = new ImgOneLabel(Frame1);
+    myCmdCancel->setObjectName(QStringLiteral("myCmdCancel"));
+    myCmdCancel->setMyLabeLcaption(QStringLiteral("取消"));
+    for (ImgOneLabel *button : {mycmdSure, myCmdCancel}) {
+        applyStandardPictures(button);
+        button->setFixedSize(88, 30);
+    }
+
+    auto *grid = new QGridLayout(Frame1);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Text1, 0, 1, 1, 2);
+    grid->addWidget(lblPassword, 1, 1, 1, 2);
+    grid->addWidget(mycmdSure, 2, 1);
+    grid->addWidget(myCmdCancel, 2, 2);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(Frame1);
+
+    Text1->installEventFilter(this);
+    connect(mycmdSure, &ImgOneLabel::Click, this, &frmLog::logIn);
+    connect(myCmdCancel, &ImgOneLabel::Click, this, &QDialog::close);
+
+    // The hint on the initial password shows until the first successful login.
+    if (QDir(kv::LoginMarkerFolder()).exists())
+        lblPassword->hide();
+    kv::UnloadSplash();
+    kv::NormalPointer();
+}
+
+bool frmLog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            logIn();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLog::logIn()
+{
+    QString errText;
+    std::optional<bool> ok;
+    {
+        kv::BusyGuard busy;
+        ok = kv::PasswordMatches(Text1->text(), errText);
+    }
+    if (!ok) {
+        vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + errText,
+                   vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
+        Text1->setFocus();
+        return;
+    }
+    if (!*ok) {
+        vl::MsgBox(QStringLiteral("密码错误 ！"));
+        Text1->setFocus();
+        return;
+    }
+    // The marker only hides the hint; a read-only program folder just keeps showing it.
+    QDir().mkpath(kv::LoginMarkerFolder());
+    MDIForm1::showMain();
+    close();
+}

@@ -1,0 +1,145 @@
+#include "app/main/passxg.h"
+
+#include "app/data/Dbms.h"
+#include "app/main/UserStore.h"
+#include "syscom/MsgBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLineEdit *makePasswordBox(const char *name, QLabel *label, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEchoMode(QLineEdit::Password);
+    label->setBuddy(box);
+    return box;
+}
+
+QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter is handled by the dialog, never by a default button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+passxg::passxg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("passxg"));
+    setWindowTitle(QStringLiteral("修改密码"));
+
+    Label3 = makeLabel("Label3", QStringLiteral("用户名"), this);
+    Label2 = makeLabel("Label2", kv::kUserCode, this);
+    Label4 = makeLabel("Label4", QStringLiteral("旧密码："), this);
+    oldpassword = makePasswordBox("oldpassword", Label4, this);
+    Label1 = makeLabel("Label1", QStringLiteral("新密码："), this);
+    newpassword = makePasswordBox("newpassword", Label1, this);
+    Label5 = makeLabel("Label5", QStringLiteral("确认密码："), this);
+    surepassword = makePasswordBox("surepassword", Label5, this);
+    cmdSure = makeButton("cmdSure", QStringLiteral("确定"), this);
+    cmdCancel = makeButton("cmdCancel", QStringLiteral("取消"), this);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(Label3, 0, 0);
+    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(Label4, 1, 0);
+    grid->addWidget(oldpassword, 1, 1);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(newpassword, 2, 1);
+    grid->addWidget(Label5, 3, 0);
+    grid->addWidget(surepassword, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSure);
+    buttons->addWidget(cmdCancel);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+
+    for (QWidget *control : {static_cast<QWidget *>(oldpassword), static_cast<QWidget *>(newpassword),
+                             static_cast<QWidget *>(surepassword), static_cast<QWidget *>(cmdSure),
+                             static_cast<QWidget *>(cmdCancel)})
+        control->installEventFilter(this);
+
+    connect(cmdSure, &QPushButton::clicked, this, &passxg::changePassword);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    oldpassword->setFocus();
+}
+
+bool passxg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A focused 确定 takes its Enter itself and is pressed by it; anywhere else Enter
+            // moves on to the next control.
+            if (watched == cmdSure) {
+                cmdSure->click();
+            } else {
+                int keyCode = 13;
+                kv::EnterToTab(keyCode);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void passxg::changePassword()
+{
+    auto cn = kv::OpenClientConnection();
+    if (!cn.isOpen()) {
+        vl::MsgBox(cn.errorText());
+        return;
+    }
+    kv::UserStore users(cn);
+    QString stored;
+    switch (users.password(kv::kUserCode, stored)) {
+    case kv::UserStore::Read::Failed:
+        vl::MsgBox(users.errorText());
+        return;
+    case kv::UserStore::Read::Missing:
+        // Without the account there is nothing to compare the old password with.
+        vl::MsgBox(QStringLiteral("用户表中没有用户 %1。").arg(kv::kUserCode));
+        return;
+    case kv::UserStore::Read::Found:
+        break;
+    }
+    if (stored.trimmed() != oldpassword->text().trimmed()) {
+        vl::MsgBox(QStringLiteral("旧密码错误!"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
+        oldpassword->setFocus();
+        return;
+    }
+    const QString password = newpassword->text().trimmed();
+    if (password != surepassword->text().trimmed()) {
+        vl::MsgBox(QStringLiteral("新密码与确认密码不一致！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation,
+                   QStringLiteral("警告"));
+        surepassword->setFocus();
+        return;
+    }
+    if (!users.setPasswordOfAll(password)) {
+        vl::MsgBox(users.errorText());
+        return;
+    }
+    vl::MsgBox(QStringLiteral("新密码已生效！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("提示"));
+    accept();
+}

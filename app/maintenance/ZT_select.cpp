@@ -1,0 +1,126 @@
+#include "app/maintenance/ZT_select.h"
+
+#include "app/data/AccountSet.h"
+#include "app/data/MouseState.h"
+#include "app/data/Startup.h"
+#include "app/main/MDIForm1.h"
+#include "syscom/Comm_oper.h"
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+void inform(const QString &text) { vl::MsgBox(text, vl::MsgButtons::Ok, vl::MsgIcon::Information); }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ZT_select"));
+    setWindowTitle(QStringLiteral("设置默认帐套"));
+
+    Label1 = new QLabel(QStringLiteral("设置默认帐套路径"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Cmd_select = new QPushButton(QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), this);
+    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
+    Txt_path = new QLineEdit(this);
+    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Txt_path->setMinimumWidth(420);
+    Label1->setBuddy(Txt_path);
+    Cmd_sure = new QPushButton(QStringLiteral("确定"), this);
+    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
+    Cmd_exit = new QPushButton(QStringLiteral("取消"), this);
+    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
+    Cmd_sure->setAutoDefault(false);
+    Cmd_exit->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Cmd_select, 0, 0, 1, 3);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Txt_path, 1, 1, 1, 2);
+    grid->addWidget(Cmd_sure, 2, 1);
+    grid->addWidget(Cmd_exit, 2, 2);
+
+    connect(Cmd_select, &QPushButton::clicked, this, &ZT_select::chooseFile);
+    connect(Cmd_sure, &QPushButton::clicked, this, &ZT_select::confirm);
+    connect(Cmd_exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Prefill: the configured account set, else the delivered one.
+    if (QFileInfo::exists(kv::DefaultIniPath()))
+        Txt_path->setText(Comm_oper().GetINI(kv::DefaultIniPath(), QStringLiteral("Norwent"), QStringLiteral("Dfile"), QString()).trimmed());
+    else if (QFileInfo::exists(kv::DeliveredAccountSet()))
+        Txt_path->setText(kv::DeliveredAccountSet());
+}
+
+void ZT_select::chooseFile()
+{
+    vl::FileDialogRequest request;
+    request.mode = vl::FileDialogRequest::Open;
+    request.title = QStringLiteral("请您选择帐套");
+    request.filter = QStringLiteral("(ACCESS文件)*.dll|*.dll");
+    request.fileName = Txt_path->text().trimmed();
+    if (const auto path = vl::FileDialog(request))
+        Txt_path->setText(*path);
+}
+
+void ZT_select::confirm()
+{
+    kv::BusyGuard busy;
+    const QString path = Txt_path->text().trimmed();
+    if (path.isEmpty()) {
+        kv::NormalPointer();
+        inform(QStringLiteral("请您选择帐套！"));
+        return;
+    }
+    if (!QFileInfo(path).isFile()) {
+        kv::NormalPointer();
+        inform(QStringLiteral("该帐套不存在！！"));
+        return;
+    }
+    // The check works on its own copy of the path: the account set in use stays as it is until
+    // start-up runs again.
+    if (!kv::HasTable(kv::NormaliseDataPath(Txt_path->text()), QStringLiteral("ACustomOperation"))) {
+        kv::NormalPointer();
+        inform(QStringLiteral("默认帐套设置失败！！可能原因如下：") + kCrLf + kCrLf
+               + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")
+               + kCrLf + kCrLf + QStringLiteral("请您检查！"));
+        return;
+    }
+    const QString ini = kv::DefaultIniPath();
+    if (!QDir().mkpath(QFileInfo(ini).absolutePath())
+        || !Comm_oper().WriteIni(ini, QStringLiteral("Norwent"), QStringLiteral("Dfile"), path)) {
+        kv::NormalPointer();
+        inform(QStringLiteral("默认帐套设置失败！！无法写入配置文件：") + kCrLf + ini);
+        return;
+    }
+    kv::NormalPointer();
+    inform(QStringLiteral("默认帐套设置完毕！"));
+    accept();
+}
+
+namespace kv {
+
+void RunZtSelect()
+{
+    bool confirmed = false;
+    {
+        ZT_select dialog(QApplication::activeWindow());
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (!confirmed)
+        return;
+    if (MDIForm1 *main = MDIForm1::instance())
+        main->close();
+    Main();
+}
+
+}  // namespace kv

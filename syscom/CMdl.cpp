@@ -1,0 +1,1 @@
+#include "syscom/CMdl.h"

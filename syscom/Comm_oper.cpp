@@ -1,0 +1,1 @@
+#include "syscom/Comm_oper.h"

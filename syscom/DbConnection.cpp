@@ -1,0 +1,126 @@
+#include "syscom/DbConnection.h"
+
+#include "syscom/SqlCipherDriver.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace vl {
+
+namespace {
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("kv-connection-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+}  // namespace
+
+QString describeError(const QSqlError &error)
+{
+    const QString driver = error.driverText().trimmed();
+    const QString database = error.databaseText().trimmed();
+    if (database.isEmpty() || driver.contains(database))
+        return driver;
+    if (driver.isEmpty())
+        return database;
+    return driver + QLatin1String(" (") + database + QLatin1Char(')');
+}
+
+DbConnection::DbConnection(const QString &path, const QString &key, const QString &options)
+    : m_name(nextConnectionName()), m_path(path), m_key(key), m_options(options)
+{
+    registerSqlCipherDriver();
+    m_db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqlCipherDriverName), m_name);
+    open();
+}
+
+void DbConnection::open()
+{
+    m_db.setDatabaseName(m_path);
+    m_db.setPassword(m_key);
+    m_db.setConnectOptions(m_options);
+    if (m_db.open())
+        m_error.clear();
+    else
+        m_error = describeError(m_db.lastError());
+}
+
+DbConnection::~DbConnection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool DbConnection::inTransaction() const
+{
+    if (!isOpen())
+        return false;
+    auto *handle = static_cast<sqlite3 *>(m_db.driver()->handle().value<void *>());
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
+bool DbConnection::reopen()
+{
+    m_db.close();
+    open();
+    return isOpen();
+}
+
+QSqlQuery DbConnection::query() const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    return q;
+}
+
+QSqlQuery DbConnection::exec(const QString &sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery q = query();
+    if (!q.prepare(sql)) {
+        m_error = describeError(q.lastError());
+        return q;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        m_error = describeError(q.lastError());
+    return q;
+}
+
+QVariant DbConnection::scalar(const QString &sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery q = exec(sql, values);
+    if (q.isActive() && q.next())
+        return q.value(0);
+    return {};
+}
+
+Transaction::Transaction(DbConnection &connection) : m_connection(connection)
+{
+    m_active = connection.database().transaction();
+    if (!m_active)
+        connection.setError(describeError(connection.database().lastError()));
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_connection.database().rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    if (!m_connection.database().commit()) {
+        m_connection.setError(describeError(m_connection.database().lastError()));
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+}  // namespace vl

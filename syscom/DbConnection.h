@@ -1,0 +1,77 @@
+#pragma once
+// The one way to open an account-set file: a connection of its own, closed and released when
+// the object goes out of scope (every handler opens, uses and closes its own connection).
+#include "syscom/VlSysComExport.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+namespace vl {
+
+class VLSYSCOM_EXPORT DbConnection
+{
+public:
+    // Opens `path` keyed with `key`; see SqlCipherDriver for `options`.
+    DbConnection(const QString &path, const QString &key, const QString &options = QString());
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    bool isOpen() const { return m_db.isOpen(); }
+    // The driver's description of why opening failed, or of the last failed statement.
+    QString errorText() const { return m_error; }
+    QSqlDatabase database() const { return m_db; }
+    const QString &path() const { return m_path; }
+
+    // A forward-only query on this connection.
+    QSqlQuery query() const;
+    // Prepares and runs `sql` with the values bound in order. On failure errorText() tells why
+    // and the returned query is inactive.
+    QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {});
+    // The first column of the first row of `sql`, or an invalid QVariant on failure or no row.
+    QVariant scalar(const QString &sql, std::initializer_list<QVariant> values = {});
+
+    // True while a transaction is open on this connection.
+    bool inTransaction() const;
+
+    // Closes the file and opens it again with the same key and options.
+    bool reopen();
+
+    void setError(const QString &text) { m_error = text; }
+
+private:
+    void open();
+
+    QString m_name;
+    QString m_path;
+    QString m_key;
+    QString m_options;
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+// The text a user is shown for a failed statement or connection: the driver's description.
+VLSYSCOM_EXPORT QString describeError(const class QSqlError &error);
+
+// Rolls back unless commit() succeeded, so every way out of a multi-statement save is safe.
+class VLSYSCOM_EXPORT Transaction
+{
+public:
+    explicit Transaction(DbConnection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+
+private:
+    DbConnection &m_connection;
+    bool m_active = false;
+};
+
+}  // namespace vl

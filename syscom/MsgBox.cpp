@@ -1,0 +1,104 @@
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace vl {
+namespace {
+
+MsgBoxHandler &msgHandler()
+{
+    static MsgBoxHandler handler;
+    return handler;
+}
+
+FileDialogHandler &fileHandler()
+{
+    static FileDialogHandler handler;
+    return handler;
+}
+
+QMessageBox::Icon toQtIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQtButtons(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+MsgAnswer showRealBox(const MsgRequest &request)
+{
+    // Parent on the active window so the box is modal to it and centred over it.
+    QMessageBox box(toQtIcon(request.icon), request.title, request.text,
+                    toQtButtons(request.buttons), QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    default: break;
+    }
+    return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+}  // namespace
+
+MsgAnswer MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+{
+    // The cursor may still show the hourglass of the handler that reports; the user must be
+    // able to answer with a normal pointer.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    MsgRequest request{text, buttons, icon,
+                       title.isNull() ? QCoreApplication::applicationName() : title};
+    const MsgAnswer answer = msgHandler() ? msgHandler()(request) : showRealBox(request);
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return answer;
+}
+
+void setMsgBoxHandler(MsgBoxHandler handler) { msgHandler() = std::move(handler); }
+
+QString toQtFilter(const QString &pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QLatin1String(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    return filters.join(QLatin1String(";;"));
+}
+
+std::optional<QString> FileDialog(const FileDialogRequest &request)
+{
+    if (fileHandler())
+        return fileHandler()(request);
+    QWidget *parent = QApplication::activeWindow();
+    const QString filter = toQtFilter(request.filter);
+    const QString path = request.mode == FileDialogRequest::Save
+        ? QFileDialog::getSaveFileName(parent, request.title, request.fileName, filter)
+        : QFileDialog::getOpenFileName(parent, request.title, request.fileName, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void setFileDialogHandler(FileDialogHandler handler) { fileHandler() = std::move(handler); }
+
+}  // namespace vl

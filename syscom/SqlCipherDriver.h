@@ -1,0 +1,59 @@
+#pragma once
+// An in-process Qt SQL driver over SQLCipher: every account set is one encrypted SQLite file.
+//
+// Connect options (QSqlDatabase::setConnectOptions, separated by ';'):
+//   KV_CREATE    create the file when it does not exist (the account-set tool only);
+//   KV_READONLY  open read-only.
+// The key is the connection's password. Opening fails, with a clear error text, for a missing
+// file, a file that is not a database, a database keyed with another key, and when SQLCipher is
+// not really the engine in use (a silently unencrypted file must never be written).
+//
+// Each connection knows the functions the stored SQL relies on: year(), month(), day() and
+// format() over stored dates, and "select top N ..." is accepted as "select ... limit N".
+#include "syscom/VlSysComExport.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlResult>
+
+struct sqlite3;
+
+namespace vl {
+
+inline constexpr const char *kSqlCipherDriverName = "KVSQLCIPHER";
+
+// Registers the driver under kSqlCipherDriverName (once per process).
+VLSYSCOM_EXPORT void registerSqlCipherDriver();
+
+class SqlCipherResult;
+
+class VLSYSCOM_EXPORT SqlCipherDriver : public QSqlDriver
+{
+    Q_OBJECT
+public:
+    explicit SqlCipherDriver(QObject *parent = nullptr);
+    ~SqlCipherDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password,
+              const QString &host, int port, const QString &connOpts) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    QStringList tables(QSql::TableType type) const override;
+    QSqlRecord record(const QString &tablename) const override;
+    QSqlIndex primaryIndex(const QString &tablename) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+    QVariant handle() const override;
+
+private:
+    friend class SqlCipherResult;
+    bool execSimple(const char *sql, QSqlError::ErrorType type, const QString &what);
+
+    ::sqlite3 *m_db = nullptr;
+    mutable QList<SqlCipherResult *> m_results;
+};
+
+}  // namespace vl

@@ -1,0 +1,206 @@
+// Account-set paths, the connection test, record numbers and combo filling.
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
+#include "app/data/Schema.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QThread>
+
+class TestSharedRoutines : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kvtest::TempFolders> m_folders;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_folders = std::make_unique<kvtest::TempFolders>();
+        kv::DataPath = m_folders->path(QStringLiteral("prog/data/vlcustom.dll"));
+        QString err;
+        QVERIFY2(kv::CreateAccountSetFile(kv::DataPath, kv::AccountSetContent::Delivered, err), qPrintable(err));
+    }
+
+    void cleanup() { m_folders.reset(); }
+
+    void normalisePath_data()
+    {
+        QTest::addColumn<QString>("dfile");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dll") << "/a/帐套/b.dll" << "/a/帐套/b.dll";
+        QTest::newRow("DLL kept as is") << "/a/B.DLL" << "/a/B.DLL";
+        QTest::newRow("last char dropped") << "/a/b.dllx" << "/a/b.dll";
+        QTest::newRow("trailing blank") << "/a/b.dll " << "/a/b.dll";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one char") << "x" << "";
+    }
+
+    void normalisePath()
+    {
+        QFETCH(QString, dfile);
+        QFETCH(QString, expected);
+        QCOMPARE(kv::NormaliseDataPath(dfile), expected);
+    }
+
+    void schemaHasTheElevenTables()
+    {
+        vl::DbConnection cn(kv::DataPath, kv::DbPassword);
+        QStringList tables = cn.database().tables();
+        tables.sort(Qt::CaseInsensitive);
+        const QStringList expected = {"ACustomAndClass", "ACustomOperation", "Acustom", "apower", "ApowerMain", "cssz",
+                                      "CustomLb", "idtable", "prompt", "prompt_class", "user1"};
+        QCOMPARE(tables, expected);
+        QCOMPARE(cn.scalar("select pwd from user1 where code='FRXO'").toString(), kv::kInitialPassword);
+        QCOMPARE(kv::kInitialPassword.size(), 1);
+        QCOMPARE(cn.scalar("select count(*) from apower where powercode in ('B01txgl','B02jrtx','C01khgl','CyzlSet')").toInt(), 4);
+        QCOMPARE(cn.scalar("select count(distinct lx) from cssz").toInt(), 8);
+        // cssz numbers come from the database.
+        QVERIFY(cn.exec("insert into cssz(mc,sl,lx) values('x',1,0)").isActive());
+        QVERIFY(cn.scalar("select id from cssz where mc='x'").toInt() > 0);
+    }
+
+    void emptyAccountSetHasNoLookupEntries()
+    {
+        const QString path = m_folders->path(QStringLiteral("second.dll"));
+        QString err;
+        QVERIFY(kv::CreateAccountSetFile(path, kv::AccountSetContent::Empty, err));
+        vl::DbConnection cn(path, kv::DbPassword);
+        QCOMPARE(cn.scalar("select count(*) from cssz").toInt(), 0);
+        QCOMPARE(cn.scalar("select count(*) from user1").toInt(), 1);
+        // An existing file is never replaced.
+        QVERIFY(!kv::CreateAccountSetFile(path, kv::AccountSetContent::Delivered, err));
+        QVERIFY(err.contains(path));
+    }
+
+    void testConnection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("good") << "good" << true;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("other key") << "otherkey" << false;
+        QTest::newRow("text renamed") << "text" << false;
+        QTest::newRow("empty path") << "empty" << false;
+    }
+
+    void testConnection()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ok);
+        kvtest::MessageRecorder messages;
+        QString source = kv::DataPath + kv::PasswordClause();
+        if (kind == QLatin1String("missing"))
+            source = m_folders->path("nothing.dll") + kv::PasswordClause();
+        else if (kind == QLatin1String("otherkey"))
+            source = kv::DataPath + kv::PasswordClause(QStringLiteral("wrong"));
+        else if (kind == QLatin1String("empty"))
+            source = kv::PasswordClause();
+        else if (kind == QLatin1String("text")) {
+            QFile f(m_folders->path("notes.dll"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("hello");
+            f.close();
+            source = f.fileName() + kv::PasswordClause();
+        }
+        const kv::CnnCheck check = kv::TestConnection(source);
+        QCOMPARE(check.Ok, ok);
+        QVERIFY(check.CnnStr.contains(QStringLiteral("Data Source=")));
+        if (ok) {
+            QVERIFY(messages.messages.isEmpty());
+            QVERIFY(check.ErrText.isEmpty());
+        } else {
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("数据库连接失败!")});
+            QCOMPARE(messages.last().title, QString(""));
+            QVERIFY(!messages.last().title.isNull());
+            QVERIFY(!check.ErrText.isEmpty());
+        }
+    }
+
+    void getNewIdSharesOneSequence()
+    {
+        QString err;
+        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err), QStringLiteral("1"));
+        QCOMPARE(kv::GetNewId(QStringLiteral("customLb"), err), QStringLiteral("2"));
+        QCOMPARE(kv::GetNewId(QStringLiteral("CUSTOMLB"), err), QStringLiteral("3"));
+        QCOMPARE(kv::GetNewId(QStringLiteral("prompt"), err), QStringLiteral("1"));
+        // A counter without a row starts at 1 and gets a row at 1.
+        QCOMPARE(kv::GetNewId(QStringLiteral("brandNew"), err), QStringLiteral("1"));
+        vl::DbConnection cn(kv::DataPath, kv::DbPassword);
+        QCOMPARE(cn.scalar("select count(*) from idtable where tablename='brandnew'").toInt(), 1);
+        QCOMPARE(cn.scalar("select maxid from idtable where tablename='customlb'").toInt(), 3);
+        QVERIFY(err.isEmpty());
+    }
+
+    void getNewIdFailureGivesNoNumber()
+    {
+        kv::DataPath = m_folders->path("gone.dll");
+        QString err;
+        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err), QString());
+        QVERIFY(!err.isEmpty());
+    }
+
+    void getNewIdJoinsCallersTransaction()
+    {
+        QString err;
+        {
+            auto cn = kv::OpenConnection();
+            vl::Transaction tx(cn);
+            QCOMPARE(kv::GetNewId(cn, QStringLiteral("ACustomOperation"), err), QStringLiteral("1"));
+            // not committed: the number goes back with the caller's rows
+        }
+        QCOMPARE(kv::GetNewId(QStringLiteral("ACustomOperation"), err), QStringLiteral("1"));
+    }
+
+    void getNewIdNeverRepeatsAcrossConnections()
+    {
+        // Two writers on the same file (as two program instances would be) never get one number twice.
+        const QString path = kv::DataPath;
+        QStringList a, b;
+        auto worker = [path](QStringList *out) {
+            return QThread::create([path, out] {
+                for (int i = 0; i < 60; ++i) {
+                    vl::DbConnection cn(path, kv::DbPassword);
+                    QString err;
+                    out->append(kv::GetNewId(cn, QStringLiteral("prompt"), err));
+                }
+            });
+        };
+        QThread *t1 = worker(&a);
+        QThread *t2 = worker(&b);
+        t1->start();
+        t2->start();
+        QVERIFY(t1->wait(120000));
+        QVERIFY(t2->wait(120000));
+        delete t1;
+        delete t2;
+        QStringList all = a + b;
+        QVERIFY(!all.contains(QString()));
+        QSet<QString> unique(all.begin(), all.end());
+        QCOMPARE(unique.size(), 120);
+    }
+
+    void fillCombo()
+    {
+        QComboBox combo;
+        QVERIFY(kv::FillCombo(&combo, QStringLiteral("select id,mc from cssz where lx=5 order by sl"), "id", "mc"));
+        QCOMPARE(combo.itemText(0), QStringLiteral(" "));
+        QCOMPARE(combo.itemData(0).toInt(), 0);
+        QCOMPARE(combo.itemText(1), QStringLiteral("朋友介绍"));
+        QVERIFY(combo.itemData(1).toInt() > 0);
+
+        QVERIFY(kv::FillCombo(&combo, QStringLiteral("select id,mc from cssz where lx=99 order by sl"), "id", "mc"));
+        QCOMPARE(combo.count(), 1);
+        QCOMPARE(combo.itemData(0).toInt(), 0);
+
+        QString err;
+        QVERIFY(!kv::FillCombo(&combo, QStringLiteral("select id,mc from nosuchtable"), "id", "mc", &err));
+        QVERIFY(err.contains(QStringLiteral("nosuchtable")));
+    }
+
+    void rightsAreFull() { QCOMPARE(kv::GetRight(QStringLiteral("Userandpower")), 2); }
+};
+
+QTEST_MAIN(TestSharedRoutines)
+#include "test_shared_routines.moc"

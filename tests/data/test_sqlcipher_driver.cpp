@@ -1,0 +1,254 @@
+// The account-set database layer against real encrypted files.
+#include "syscom/DbConnection.h"
+#include "syscom/SqlCipherDriver.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vl::DbConnection;
+
+namespace {
+const QString kKey = QStringLiteral("_#QK_@RTM$uXb&_%$云木");
+}
+
+class TestSqlCipherDriver : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = path(QStringLiteral("t%1.dll").arg(QDateTime::currentMSecsSinceEpoch()));
+        DbConnection cn(m_path, kKey, QStringLiteral("KV_CREATE"));
+        QVERIFY2(cn.isOpen(), qPrintable(cn.errorText()));
+        QVERIFY(cn.exec(QStringLiteral("create table t (id integer primary key, name text collate nocase,"
+                                       " born date, seen datetime, amount real, n integer)"))
+                    .isActive());
+        QVERIFY(cn.exec(QStringLiteral("insert into t values(1,'Abc','2024-03-07','2024-03-07 15:30:12',2.5,7)")).isActive());
+        QVERIFY(cn.exec(QStringLiteral("insert into t(id,name) values(2,null)")).isActive());
+    }
+
+    void fileIsEncrypted()
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QVERIFY(!all.startsWith("SQLite format 3"));
+        QVERIFY(!all.contains("Abc"));
+    }
+
+    void openFailuresAreClear_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");  // written first unless "-"
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << "missing.dll" << QByteArray("-") << kKey << QStringLiteral("找不到文件");
+        QTest::newRow("text file") << "text.dll" << QByteArray("just some text, not a database\n") << kKey
+                                   << QStringLiteral("不是数据库文件");
+        QTest::newRow("empty file") << "empty.dll" << QByteArray() << kKey << QStringLiteral("不是数据库文件");
+        QTest::newRow("other key") << "" << QByteArray("-") << QStringLiteral("another key") << QStringLiteral("不是数据库文件");
+        QTest::newRow("no path") << "-" << QByteArray("-") << kKey << QStringLiteral("未指定数据库文件");
+    }
+
+    void openFailuresAreClear()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QString target = file.isEmpty() ? m_path : file == QLatin1String("-") ? QString() : path(file);
+        if (content != "-") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const qint64 sizeBefore = QFileInfo(target).size();
+        DbConnection cn(target, key);
+        QVERIFY(!cn.isOpen());
+        QVERIFY2(cn.errorText().contains(expected), qPrintable(cn.errorText()));
+        // Nothing is created or changed by a failed open.
+        if (file == QLatin1String("missing.dll"))
+            QVERIFY(!QFile::exists(target));
+        else if (!target.isEmpty())
+            QCOMPARE(QFileInfo(target).size(), sizeBefore);
+    }
+
+    void plainSqliteFileIsRefused()
+    {
+        // A file written without a key (another program's database) does not open with the key.
+        const QString plain = path(QStringLiteral("plain.dll"));
+        {
+            DbConnection cn(plain, QString(), QStringLiteral("KV_CREATE"));
+            // SQLCipher with an empty key writes a plain SQLite file.
+            QVERIFY(cn.isOpen());
+            QVERIFY(cn.exec(QStringLiteral("create table x(a)")).isActive());
+        }
+        DbConnection cn(plain, kKey);
+        QVERIFY(!cn.isOpen());
+    }
+
+    void typesComeBackAsStored()
+    {
+        DbConnection cn(m_path, kKey);
+        QSqlQuery q = cn.exec(QStringLiteral("select id,name,born,seen,amount,n from t order by id"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(2).typeId(), QMetaType::QDate);
+        QCOMPARE(q.value(2).toDate(), QDate(2024, 3, 7));
+        QCOMPARE(q.value(3).typeId(), QMetaType::QDateTime);
+        QCOMPARE(q.value(3).toDateTime(), QDateTime(QDate(2024, 3, 7), QTime(15, 30, 12)));
+        QCOMPARE(q.value(4).toDouble(), 2.5);
+        QCOMPARE(q.value(5).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Abc"));
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(1));
+        QVERIFY(q.isNull(2));
+        QCOMPARE(q.value(2).typeId(), QMetaType::QDate);  // a typed null
+        QVERIFY(!q.next());
+
+        const QSqlRecord rec = cn.database().record(QStringLiteral("T"));
+        QCOMPARE(rec.count(), 6);
+        QCOMPARE(rec.field(QStringLiteral("born")).metaType().id(), int(QMetaType::QDate));
+        QVERIFY(cn.database().tables().contains(QStringLiteral("t")));
+    }
+
+    void boundValuesRoundTrip()
+    {
+        DbConnection cn(m_path, kKey);
+        const QString odd = QStringLiteral("O'Brien 100% _x_ \"q\" 张三");
+        QVERIFY(cn.exec(QStringLiteral("insert into t(id,name,born,seen) values(?,?,?,?)"),
+                        {3, odd, QDate(2000, 1, 2), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6))})
+                    .isActive());
+        QCOMPARE(cn.scalar(QStringLiteral("select name from t where id=3")).toString(), odd);
+        QCOMPARE(cn.scalar(QStringLiteral("select born from t where id=3")).toDate(), QDate(2000, 1, 2));
+        QCOMPARE(cn.scalar(QStringLiteral("select count(*) from t where name like '%'||?||'%'"), {QStringLiteral("'Brien")})
+                     .toInt(),
+                 1);
+        // Named placeholders used twice are bound everywhere they stand.
+        QSqlQuery q = cn.query();
+        QVERIFY(q.prepare(QStringLiteral("select count(*) from t where name=:n or name=:n")));
+        q.bindValue(QStringLiteral(":n"), odd);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    void dateFunctionsAndNocase_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("year") << "select year(born) from t where id=1" << QVariant(2024);
+        QTest::newRow("month") << "select month(seen) from t where id=1" << QVariant(3);
+        QTest::newRow("day") << "select day(born) from t where id=1" << QVariant(7);
+        QTest::newRow("year of null") << "select year(born) is null from t where id=2" << QVariant(1);
+        QTest::newRow("format date") << "select format(born,'yyyy-mm-dd') from t where id=1" << QVariant("2024-03-07");
+        QTest::newRow("format datetime") << "select format(seen,'yyyy年m月d日 hh:nn:ss') from t where id=1"
+                                         << QVariant(QStringLiteral("2024年3月7日 15:30:12"));
+        QTest::newRow("format number") << "select format(amount,'0.00') from t where id=1" << QVariant("2.50");
+        QTest::newRow("nocase equal") << "select count(*) from t where name='aBC'" << QVariant(1);
+        QTest::newRow("top 1") << "select top 1 id from t order by id desc" << QVariant(2);
+        QTest::newRow("where on month/day") << "select count(*) from t where month(born)=3 and day(born)=7" << QVariant(1);
+    }
+
+    void dateFunctionsAndNocase()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, expected);
+        DbConnection cn(m_path, kKey);
+        const QVariant v = cn.scalar(sql);
+        QVERIFY2(v.isValid(), qPrintable(cn.errorText()));
+        QCOMPARE(v.toString(), expected.toString());
+    }
+
+    void transactionsRollBack()
+    {
+        {
+            DbConnection cn(m_path, kKey);
+            vl::Transaction tx(cn);
+            QVERIFY(tx.isActive());
+            QVERIFY(cn.inTransaction());
+            QVERIFY(cn.exec(QStringLiteral("delete from t")).isActive());
+            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+            // leaving the scope without commit rolls back
+        }
+        DbConnection cn(m_path, kKey);
+        QCOMPARE(cn.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
+        {
+            vl::Transaction tx(cn);
+            QVERIFY(cn.exec(QStringLiteral("delete from t where id=2")).isActive());
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(!cn.inTransaction());
+        QCOMPARE(cn.scalar(QStringLiteral("select count(*) from t")).toInt(), 1);
+    }
+
+    void forwardOnlyAndScrollable()
+    {
+        DbConnection cn(m_path, kKey);
+        QSqlQuery fwd = cn.exec(QStringLiteral("select id from t order by id"));
+        QVERIFY(fwd.next());
+        QVERIFY(fwd.next());
+        QCOMPARE(fwd.value(0).toInt(), 2);
+        QVERIFY(!fwd.previous());
+
+        QSqlQuery scroll(cn.database());
+        QVERIFY(scroll.exec(QStringLiteral("select id from t order by id")));
+        QVERIFY(scroll.last());
+        QCOMPARE(scroll.value(0).toInt(), 2);
+        QVERIFY(scroll.first());
+        QCOMPARE(scroll.value(0).toInt(), 1);
+        QVERIFY(scroll.seek(1));
+        QCOMPARE(scroll.value(0).toInt(), 2);
+        QVERIFY(scroll.previous());
+        QCOMPARE(scroll.value(0).toInt(), 1);
+        QVERIFY(!scroll.seek(5));
+    }
+
+    void errorsAndAffectedRows()
+    {
+        DbConnection cn(m_path, kKey);
+        QSqlQuery bad = cn.exec(QStringLiteral("select nosuchcolumn from t"));
+        QVERIFY(!bad.isActive());
+        QVERIFY(cn.errorText().contains(QStringLiteral("nosuchcolumn")));
+        QSqlQuery upd = cn.exec(QStringLiteral("update t set n=1"));
+        QCOMPARE(upd.numRowsAffected(), 2);
+        QVERIFY(!cn.exec(QStringLiteral("select 1; select 2")).isActive());
+    }
+
+    void closeFinishesLiveStatements()
+    {
+        auto *cn = new DbConnection(m_path, kKey);
+        QSqlQuery q = cn->exec(QStringLiteral("select id from t"));
+        QVERIFY(q.next());  // a statement is mid-way
+        QSqlDatabase db = cn->database();
+        db.close();
+        QVERIFY(!db.isOpen());
+        QVERIFY2(!db.lastError().isValid(), qPrintable(db.lastError().text()));
+        QVERIFY(!q.next());
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        delete cn;
+        // The file is free again: it can be replaced by another.
+        QVERIFY(QFile::rename(m_path, m_path + QStringLiteral(".moved")));
+    }
+
+    void cipherIsInUse()
+    {
+        DbConnection cn(m_path, kKey);
+        const QString version = cn.scalar(QStringLiteral("PRAGMA cipher_version")).toString();
+        QVERIFY(!version.isEmpty());
+        QCOMPARE(cn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    }
+};
+
+QTEST_MAIN(TestSqlCipherDriver)
+#include "test_sqlcipher_driver.moc"
