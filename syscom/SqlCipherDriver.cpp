@@ -622,6 +622,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const bool create = options.contains(QLatin1String("KV_CREATE"));
     const bool readOnly = options.contains(QLatin1String("KV_READONLY"));
+    const bool plainText = options.contains(QLatin1String("KV_PLAINTEXT"));
 
     auto fail = [this](const QString &text, const QString &detail = QString()) {
         if (m_db) {
@@ -650,8 +651,11 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     if (sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("无法打开数据库文件“%1”。").arg(db), sqliteMessage(m_db));
 
+    // An account set is never written without a key; plain files are for tools and tests only.
+    if (password.isEmpty() && !plainText)
+        return fail(QStringLiteral("未提供数据库密码。"));
     const QByteArray key = password.toUtf8();
-    if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
+    if (!password.isEmpty() && sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密码。"), sqliteMessage(m_db));
 
     // Without SQLCipher the key would be ignored and the file written in plain text.

@@ -3,7 +3,8 @@
 //
 // Connect options (QSqlDatabase::setConnectOptions, separated by ';'):
 //   KV_CREATE    create the file when it does not exist (the account-set tool only);
-//   KV_READONLY  open read-only.
+//   KV_READONLY  open read-only;
+//   KV_PLAINTEXT allow an empty key, i.e. a plain SQLite file (tools and tests only).
 // The key is the connection's password. Opening fails, with a clear error text, for a missing
 // file, a file that is not a database, a database keyed with another key, and when SQLCipher is
 // not really the engine in use (a silently unencrypted file must never be written).

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,13 +90,18 @@ private Q_SLOTS:
         // A file written without a key (another program's database) does not open with the key.
         const QString plain = path(QStringLiteral("plain.dll"));
         {
-            DbConnection cn(plain, QString(), QStringLiteral("KV_CREATE"));
-            // SQLCipher with an empty key writes a plain SQLite file.
-            QVERIFY(cn.isOpen());
+            DbConnection cn(plain, QString(), QStringLiteral("KV_CREATE;KV_PLAINTEXT"));
+            QVERIFY2(cn.isOpen(), qPrintable(cn.errorText()));
             QVERIFY(cn.exec(QStringLiteral("create table x(a)")).isActive());
         }
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(15) == "SQLite format 3");
         DbConnection cn(plain, kKey);
         QVERIFY(!cn.isOpen());
+        // Without a key nothing opens unless plain text is asked for.
+        DbConnection noKey(m_path, QString());
+        QVERIFY(!noKey.isOpen());
     }
 
     void typesComeBackAsStored()
