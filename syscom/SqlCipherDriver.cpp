@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -654,7 +655,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     // An account set is never written without a key; plain files are for tools and tests only.
     if (password.isEmpty() && !plainText)
         return fail(QStringLiteral("未提供数据库密码。"));
-    const QByteArray key = password.toUtf8();
+    const QByteArray key = SqlCipherKey(password);
     if (!password.isEmpty() && sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密码。"), sqliteMessage(m_db));
 
@@ -808,6 +809,12 @@ QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierT
 }
 
 QVariant SqlCipherDriver::handle() const { return QVariant::fromValue<void *>(m_db); }
+
+QByteArray SqlCipherKey(const QString &passphrase)
+{
+    const QByteArray digest = QCryptographicHash::hash(passphrase.toUtf8(), QCryptographicHash::Sha256);
+    return "x'" + digest.toHex().toUpper() + "'";
+}
 
 void registerSqlCipherDriver()
 {

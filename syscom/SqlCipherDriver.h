@@ -23,6 +23,12 @@ namespace vl {
 
 inline constexpr const char *kSqlCipherDriverName = "KVSQLCIPHER";
 
+// The key clause handed to sqlite3_key for a passphrase: a raw 256-bit key derived from it.
+// Opening with a raw key skips SQLCipher's slow key derivation (about 0.1 s per connection),
+// which matters because every handler opens its own connection. Anyone keying a file directly
+// (for example the target of a backup) must use this clause, or the file will not open.
+VLSYSCOM_EXPORT QByteArray SqlCipherKey(const QString &passphrase);
+
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::newRow("dll") << "/a/帐套/b.dll" << "/a/帐套/b.dll";
         QTest::newRow("DLL kept as is") << "/a/B.DLL" << "/a/B.DLL";
         QTest::newRow("last char dropped") << "/a/b.dllx" << "/a/b.dll";
-        QTest::newRow("trailing blank") << "/a/b.dll " << "/a/b.dll";
+        QTest::newRow("blanks around") << " /a/b.dllx " << "/a/b.dll";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("one char") << "x" << "";
     }
@@ -49,8 +49,9 @@ private Q_SLOTS:
         vl::DbConnection cn(kv::DataPath, kv::DbPassword);
         QStringList tables = cn.database().tables();
         tables.sort(Qt::CaseInsensitive);
-        const QStringList expected = {"ACustomAndClass", "ACustomOperation", "Acustom", "apower", "ApowerMain", "cssz",
-                                      "CustomLb", "idtable", "prompt", "prompt_class", "user1"};
+        QStringList expected = {"Acustom", "ACustomAndClass", "CustomLb", "ACustomOperation", "cssz", "prompt",
+                                "prompt_class", "idtable", "user1", "ApowerMain", "apower"};
+        expected.sort(Qt::CaseInsensitive);
         QCOMPARE(tables, expected);
         QCOMPARE(cn.scalar("select pwd from user1 where code='FRXO'").toString(), kv::kInitialPassword);
         QCOMPARE(kv::kInitialPassword.size(), 1);
