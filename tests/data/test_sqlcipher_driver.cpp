@@ -253,6 +253,13 @@ private Q_SLOTS:
         const QString version = cn.scalar(QStringLiteral("PRAGMA cipher_version")).toString();
         QVERIFY(!version.isEmpty());
         QCOMPARE(cn.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        // Plain SQLite (Qt's own driver links it) must never be loaded beside SQLCipher: calls
+        // could go to it and write unencrypted files.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libsqlcipher"));
+        QVERIFY(!mapped.contains("libsqlite3"));
     }
 };
 
