@@ -362,7 +362,8 @@ void ImgOneLabel::mousePressEvent(QMouseEvent *event)
     const QPointF p = event->position();
     Q_EMIT MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), twips(p.x()), twips(p.y()));
     showPicture(m_down);
-    m_pressed = true;
+    // Only the left button presses the button; every button is reported by the mouse events.
+    m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
@@ -371,7 +372,7 @@ void ImgOneLabel::mouseReleaseEvent(QMouseEvent *event)
     const QPointF p = event->position();
     Q_EMIT MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), twips(p.x()), twips(p.y()));
     showPicture(m_init);
-    const bool clicked = m_pressed && rect().contains(p.toPoint());
+    const bool clicked = m_pressed && event->button() == Qt::LeftButton && rect().contains(p.toPoint());
     m_pressed = false;
     if (clicked)
         Q_EMIT Click();

@@ -124,7 +124,8 @@ void passxg::changePassword()
     case kv::UserStore::Read::Found:
         break;
     }
-    if (stored.trimmed() != oldpassword->text().trimmed()) {
+    // Passwords compare without regard to letter case, as at login.
+    if (stored.trimmed().compare(oldpassword->text().trimmed(), Qt::CaseInsensitive) != 0) {
         vl::MsgBox(QStringLiteral("旧密码错误!"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
         oldpassword->setFocus();
         return;
