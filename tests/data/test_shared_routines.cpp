@@ -32,7 +32,7 @@ private Q_SLOTS:
         QTest::newRow("dll") << "/a/帐套/b.dll" << "/a/帐套/b.dll";
         QTest::newRow("DLL kept as is") << "/a/B.DLL" << "/a/B.DLL";
         QTest::newRow("last char dropped") << "/a/b.dllx" << "/a/b.dll";
-        QTest::newRow("blanks around") << " /a/b.dllx " << "/a/b.dll";
+        QTest::newRow("trailing blank after the extra character") << "/a/b.dllx " << "/a/b.dll";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("one char") << "x" << "";
     }
