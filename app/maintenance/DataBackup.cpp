@@ -1,0 +1,143 @@
+#include "app/maintenance/DataBackup.h"
+
+#include "app/data/MouseState.h"
+#include "app/maintenance/AccountSetFiles.h"
+#include "app/maintenance/CopyProgress.h"
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vorland软件");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void tell(const QString &text, vl::MsgIcon icon) { vl::MsgBox(text, vl::MsgButtons::Ok, icon, kTitle); }
+
+QString failureText(const QString &description)
+{
+    return QStringLiteral("备份失败!请检查所使用数据文件是否被其它应用程序应用!请退出程序,然后重新备份!") + kCrLf + kCrLf
+        + QStringLiteral(" 详细错误:") + kCrLf + description;
+}
+
+}  // namespace
+
+DataBackup::DataBackup(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DataBackup"));
+    setWindowTitle(kTitle + QStringLiteral("-----数据备份"));
+    setWindowIcon(QApplication::windowIcon());
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto *page = new QWidget(SSTab1);
+    SSTab1->addTab(page, QStringLiteral("数据备份"));
+
+    Cmd_select = new QPushButton(QStringLiteral("选择备份路径及备份之后的文件名"), page);
+    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
+    Txt_path = new QLineEdit(page);
+    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Txt_path->setMinimumWidth(420);
+    Txt_path->setAccessibleName(QStringLiteral("备份文件"));
+    Cmd_sure = new QPushButton(QStringLiteral("确定备份"), page);
+    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
+    Cmd_exit = new QPushButton(QStringLiteral("取消备份"), page);
+    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
+    Cmd_sure->setAutoDefault(false);
+    Cmd_exit->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(Cmd_select, 0, 0, 1, 2);
+    grid->addWidget(Txt_path, 1, 0, 1, 2);
+    grid->addWidget(Cmd_sure, 2, 0);
+    grid->addWidget(Cmd_exit, 2, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+
+    connect(Cmd_select, &QPushButton::clicked, this, &DataBackup::chooseFile);
+    connect(Cmd_sure, &QPushButton::clicked, this, &DataBackup::makeBackup);
+    connect(Cmd_exit, &QPushButton::clicked, this, &DataBackup::reject);
+}
+
+void DataBackup::chooseFile()
+{
+    vl::FileDialogRequest request;
+    request.mode = vl::FileDialogRequest::Save;
+    request.title = QStringLiteral("请您输入备份文件名称");
+    request.filter = QStringLiteral("(ACCESS文件)*.DLL|*.DLL");
+    request.fileName = kv::AccountSetFiles::suggestedBackupName(QDate::currentDate());
+    if (const auto path = vl::FileDialog(request))
+        Txt_path->setText(*path);
+}
+
+void DataBackup::makeBackup()
+{
+    if (m_copying)
+        return;
+    const QString target = Txt_path->text().trimmed();
+    if (target.isEmpty()) {
+        tell(QStringLiteral("请您选择备份路径！"), vl::MsgIcon::Information);
+        return;
+    }
+    const QString source = kv::AccountSetFiles::backupSource();
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        tell(QStringLiteral("备份失败！原因如下：") + kCrLf + QStringLiteral("默认数据库不存在！！"), vl::MsgIcon::Information);
+        return;
+    }
+
+    QString errText;
+    bool done = false;
+    {
+        kv::BusyGuard busy;
+        // While the copy runs the dialog stays open (reject and close wait for it) and the
+        // progress window, once shown, holds back clicks on every other window.
+        m_copying = true;
+        kv::CopyProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候..."));
+        done = kv::AccountSetFiles::backup(source, target, errText, progress.callback());
+        m_copying = false;
+    }
+    if (!done) {
+        tell(failureText(errText), vl::MsgIcon::Exclamation);
+        return;
+    }
+    tell(QStringLiteral("帐套备份成功！"), vl::MsgIcon::Information);
+    accept();
+}
+
+void DataBackup::reject()
+{
+    if (!m_copying)
+        QDialog::reject();
+}
+
+void DataBackup::closeEvent(QCloseEvent *event)
+{
+    if (m_copying)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+namespace kv {
+
+void RunDataBackup()
+{
+    DataBackup dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+QString BackupRefusalText(const QString &activeCaption)
+{
+    return QStringLiteral("您正在进行【") + activeCaption + QStringLiteral("】相关操作！不可以备份");
+}
+
+}  // namespace kv

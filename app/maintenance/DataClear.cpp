@@ -1,0 +1,56 @@
+#include "app/maintenance/DataClear.h"
+
+#include "app/data/AccountSet.h"
+#include "app/data/MouseState.h"
+#include "app/main/MDIForm1.h"
+#include "app/maintenance/AccountSetFiles.h"
+#include "app/maintenance/CopyProgress.h"
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+namespace kv {
+
+void ClearBusinessData()
+{
+    const QString question = QStringLiteral("客户信息及相关业务信息将被删除!") + QStringLiteral("\r\n\r\n") + QStringLiteral("是否继续?");
+    if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, QStringLiteral("警告！")) != vl::MsgAnswer::Yes)
+        return;
+
+    MDIForm1 *main = MDIForm1::instance();
+    QString errText;
+    bool backedUp = false;
+    {
+        BusyGuard busy;
+        CopyProgressWindow progress(main ? static_cast<QWidget *>(main) : QApplication::activeWindow(),
+                                    QStringLiteral("正在备份数据，请稍候..."));
+        backedUp = AccountSetFiles::backup(DataPath, AccountSetFiles::automaticBackupPath(QDateTime::currentDateTime()),
+                                           errText, progress.callback());
+    }
+    if (!backedUp) {
+        vl::MsgBox(errText, vl::MsgButtons::Ok, vl::MsgIcon::Information);
+        return;
+    }
+
+    bool cleared = false;
+    {
+        BusyGuard busy;
+        cleared = AccountSetFiles::clearBusinessTables(DataPath, errText);
+    }
+    if (!cleared) {
+        vl::MsgBox(errText, vl::MsgButtons::Ok, vl::MsgIcon::Information);
+        return;
+    }
+    vl::MsgBox(QStringLiteral("ok"), vl::MsgButtons::Ok, vl::MsgIcon::None);
+    // The program ends: the user starts it again on the emptied account set.
+    if ((main = MDIForm1::instance()))
+        main->close();
+}
+
+QString ClearRefusalText(const QString &activeCaption)
+{
+    return QStringLiteral("您正在进行【") + activeCaption + QStringLiteral("】操作！不能退出！");
+}
+
+}  // namespace kv

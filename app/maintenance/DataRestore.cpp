@@ -1,0 +1,175 @@
+#include "app/maintenance/DataRestore.h"
+
+#include "app/data/AccountSet.h"
+#include "app/data/MouseState.h"
+#include "app/main/MDIForm1.h"
+#include "app/maintenance/AccountSetFiles.h"
+#include "app/maintenance/CopyProgress.h"
+#include "syscom/AccountSetCopy.h"
+#include "syscom/MsgBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vorland软件");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void inform(const QString &text) { vl::MsgBox(text, vl::MsgButtons::Ok, vl::MsgIcon::Information, kTitle); }
+
+QString sameAccountSetText()
+{
+    return QStringLiteral("恢复无意义！！原因如下：") + kCrLf + QStringLiteral("备份帐套与当前正在使用的帐套为同一个帐套！！");
+}
+
+// Both paths name the account set in use: the same text, or the same file under another
+// spelling (a link, a relative path, another letter case on a case-insensitive disk).
+bool sameAccountSet(const QString &source, const QString &target)
+{
+    return source == target || vl::IsSameFile(source, target);
+}
+
+}  // namespace
+
+DataRestore::DataRestore(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DataRestore"));
+    setWindowTitle(kTitle + QStringLiteral("-----数据恢复"));
+    setWindowIcon(QApplication::windowIcon());
+
+    Label1 = new QLabel(QStringLiteral("已备份的文件路径"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Cmd_select = new QPushButton(QStringLiteral("选择您已经备份的文件"), this);
+    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
+    Txt_path = new QLineEdit(this);
+    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Txt_path->setMinimumWidth(420);
+    Label1->setBuddy(Txt_path);
+    Cmd_sure = new QPushButton(QStringLiteral("确定恢复"), this);
+    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
+    Cmd_exit = new QPushButton(QStringLiteral("取消恢复"), this);
+    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
+    Cmd_sure->setAutoDefault(false);
+    Cmd_exit->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Cmd_select, 0, 1);
+    grid->addWidget(Txt_path, 1, 0, 1, 2);
+    grid->addWidget(Cmd_sure, 2, 0);
+    grid->addWidget(Cmd_exit, 2, 1);
+
+    connect(Cmd_select, &QPushButton::clicked, this, &DataRestore::chooseFile);
+    connect(Cmd_sure, &QPushButton::clicked, this, &DataRestore::restore);
+    connect(Cmd_exit, &QPushButton::clicked, this, &DataRestore::reject);
+}
+
+void DataRestore::chooseFile()
+{
+    vl::FileDialogRequest request;
+    request.mode = vl::FileDialogRequest::Open;
+    request.title = QStringLiteral("请您选择备份文件");
+    request.filter = QStringLiteral("(ACCESS文件)*.DLL|*.DLL");
+    request.fileName = Txt_path->text().trimmed();
+    if (const auto path = vl::FileDialog(request))
+        Txt_path->setText(*path);
+}
+
+void DataRestore::restore()
+{
+    if (m_copying)
+        return;
+    const QString source = Txt_path->text().trimmed();
+    const QString target = kv::DataPath;
+    if (source.isEmpty()) {
+        inform(QStringLiteral("请您选择备份文件！"));
+        return;
+    }
+    if (!QFileInfo(source).isFile()) {
+        inform(QStringLiteral("该备份文件不存在！！"));
+        return;
+    }
+    // The first failing check stops: a file that does not open is reported once.
+    if (!kv::HasTable(source, QStringLiteral("ACustom")) || !kv::HasTable(source, QStringLiteral("cssz"))) {
+        inform(QStringLiteral("恢复失败！！可能原因如下：") + kCrLf + kCrLf + QStringLiteral("1.该数据库不是本系统所使用的数据库")
+               + kCrLf + QStringLiteral("2.该数据库版本太低") + kCrLf + kCrLf + QStringLiteral("请您检查！"));
+        return;
+    }
+    if (sameAccountSet(source, target)) {
+        inform(sameAccountSetText());
+        return;
+    }
+    const QString question = QStringLiteral("源数据库：【") + source + QStringLiteral("】") + kCrLf + kCrLf
+        + QStringLiteral("目标数据库：【") + target + QStringLiteral("】") + kCrLf + kCrLf + QStringLiteral("是否覆盖目标数据库？");
+    if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, kTitle) != vl::MsgAnswer::Yes)
+        return;
+
+    QString errText;
+    bool done = false;
+    {
+        kv::BusyGuard busy;
+        // While the copy runs the dialog stays open (reject and close wait for it) and the
+        // progress window, once shown, holds back clicks on every other window.
+        m_copying = true;
+        setWindowTitle(QStringLiteral("正在恢复数据库，请稍候..."));
+        kv::CopyProgressWindow progress(this, QStringLiteral("正在恢复数据库，请稍候..."));
+        done = kv::AccountSetFiles::restore(source, target, errText, progress.callback());
+        setWindowTitle(QStringLiteral("数据恢复"));
+        m_copying = false;
+    }
+    if (!done) {
+        vl::MsgBox(QStringLiteral("数据库恢复失败！请检查目标数据库是否处于打开状态，如处于打开状态，请您关闭之后重新恢复！") + kCrLf
+                       + QStringLiteral("详细错误:") + kCrLf + errText,
+                   vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
+        return;
+    }
+    vl::MsgBox(QStringLiteral("恭喜！恢复成功！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
+    accept();
+    // The program ends: the user starts it again on the restored data.
+    if (MDIForm1 *main = MDIForm1::instance()) {
+        // Detached first, so that deleting the main window does not delete this dialog while
+        // its caller still holds it.
+        for (QObject *owner = parent(); owner; owner = owner->parent()) {
+            if (owner == main) {
+                setParent(nullptr, windowFlags());
+                break;
+            }
+        }
+        main->close();
+    }
+}
+
+void DataRestore::reject()
+{
+    if (!m_copying)
+        QDialog::reject();
+}
+
+void DataRestore::closeEvent(QCloseEvent *event)
+{
+    if (m_copying)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+namespace kv {
+
+void RunDataRestore()
+{
+    DataRestore dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+QString RestoreRefusalText(const QString &activeCaption)
+{
+    return QStringLiteral("您正在进行【") + activeCaption + QStringLiteral("】相关操作！不可以恢复！");
+}
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#pragma once
+// Restore: replaces the account set in use by a backup file, then ends the program.
+#include <QDialog>
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class DataRestore : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit DataRestore(QWidget *parent = nullptr);
+
+    // Asks for the backup file with the open dialog and puts the chosen path into Txt_path.
+    void chooseFile();
+    // Checks the backup in Txt_path, asks, and replaces the account set in use by it. After a
+    // restore the dialog and the main window close, so the program ends.
+    void restore();
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLabel *Label1 = nullptr;
+    QPushButton *Cmd_select = nullptr;
+    QLineEdit *Txt_path = nullptr;
+    QPushButton *Cmd_sure = nullptr;
+    QPushButton *Cmd_exit = nullptr;
+    bool m_copying = false;
+};
+
+namespace kv {
+// Shows DataRestore modally over the active window.
+void RunDataRestore();
+// The main window's refusal while one of its child windows is active (also used for the
+// default account-set command).
+QString RestoreRefusalText(const QString &activeCaption);
+}  // namespace kv

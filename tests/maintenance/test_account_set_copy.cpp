@@ -1,0 +1,258 @@
+// Copying an encrypted account set as a whole: consistency under other connections, encryption
+// of the copy, atomic replacement of the target and what a failed copy leaves behind.
+#include "MaintenanceFixture.h"
+#include "syscom/AccountSetCopy.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kKey = kv::DbPassword;
+
+// A small file system of its own, so that a copy can meet a full disk; unmounted on every way
+// out. Needs the right to mount (tests run as root).
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=128k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+}  // namespace
+
+class TestAccountSetCopy : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_source;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_source = path(QStringLiteral("source.dll"));
+        QVERIFY(kvtest::makeAccountSet(m_source));
+        QVERIFY(kvtest::addBusinessRows(m_source, 300, QStringLiteral("A")));
+    }
+    void cleanup() { m_dir.reset(); }
+
+    void copyIsEncryptedCompleteAndReportsProgress()
+    {
+        const QString target = path(QStringLiteral("copy.dll"));
+        QList<QPair<qint64, qint64>> reports;
+        vl::AccountSetCopyOptions options;
+        options.pagesPerStep = 16;
+        options.progress = [&](qint64 done, qint64 total) { reports.append({done, total}); };
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
+
+        QVERIFY(!kvtest::fileBytes(target).startsWith("SQLite format 3"));
+        QVERIFY(!vl::IsPlainSqliteFile(target));
+        QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
+        QVERIFY(kvtest::snapshot(target).size() > 1500);
+        vl::DbConnection otherKey(target, QStringLiteral("another key"));
+        QVERIFY(!otherKey.isOpen());
+
+        QVERIFY(reports.size() > 2);  // a file of this size takes several steps
+        for (int i = 1; i < reports.size(); ++i)
+            QVERIFY(reports[i].first >= reports[i - 1].first);
+        QCOMPARE(reports.last().first, reports.last().second);
+        QVERIFY(kvtest::leftovers(m_dir->path()).isEmpty());
+    }
+
+    void copyHoldsCommittedRowsOnly()
+    {
+        // Another connection half-way through a transaction: its rows are not in the copy.
+        vl::DbConnection writer(m_source, kKey);
+        vl::Transaction tx(writer);
+        QVERIFY(writer.exec(QStringLiteral("insert into cssz(mc,sl,lx) values('未提交',1,0)")).isActive());
+        const QString target = path(QStringLiteral("copy.dll"));
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err), qPrintable(err));
+        QVERIFY(tx.commit());
+        vl::DbConnection copy(target, kKey);
+        QCOMPARE(copy.scalar(QStringLiteral("select count(*) from cssz where mc='未提交'")).toInt(), 0);
+        QCOMPARE(kvtest::rowCount(m_source, QStringLiteral("cssz")), kvtest::rowCount(target, QStringLiteral("cssz")) + 1);
+    }
+
+    void rowCommittedDuringCopyIsNotLost()
+    {
+        // A second connection commits while the copy runs: the copy starts over where needed and
+        // holds the committed row, and the source keeps it too.
+        const QString target = path(QStringLiteral("copy.dll"));
+        vl::AccountSetCopyOptions options;
+        options.pagesPerStep = 8;
+        bool written = false;
+        options.progress = [&](qint64 done, qint64 total) {
+            if (written || done >= total)
+                return;
+            vl::DbConnection other(m_source, kKey);
+            written = other.exec(QStringLiteral("insert into cssz(mc,sl,lx) values('复制中写入',1,0)")).isActive();
+        };
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
+        QVERIFY(written);
+        QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
+        vl::DbConnection copy(target, kKey);
+        QCOMPARE(copy.scalar(QStringLiteral("select count(*) from cssz where mc='复制中写入'")).toInt(), 1);
+    }
+
+    void replacesExistingTargetKeepingItsPermissionsAndLinks()
+    {
+        const QString real = path(QStringLiteral("real.dll"));
+        QVERIFY(kvtest::makeAccountSet(real));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0640) == 0);
+        const QString link = path(QStringLiteral("link.dll"));
+        QVERIFY(QFile::link(real, link));
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, link, kKey, err), qPrintable(err));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(kvtest::snapshot(real), kvtest::snapshot(m_source));
+        QCOMPARE(QFileInfo(real).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QVERIFY(kvtest::leftovers(m_dir->path()).isEmpty());
+    }
+
+    void failureLeavesTargetAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("source is text") << "text" << "不是数据库文件";
+        QTest::newRow("source keyed with another key") << "otherkey" << "密码不对";
+        QTest::newRow("source missing") << "missing" << "找不到文件";
+        QTest::newRow("source damaged") << "damaged" << "已损坏";
+        QTest::newRow("required table missing") << "required" << "NoSuchTable";
+        QTest::newRow("target disk full") << "full" << "磁盘空间不足";
+        QTest::newRow("target is a folder") << "folder" << "文件夹";
+        QTest::newRow("target folder is a file") << "folderfile" << "无法在";
+        QTest::newRow("target locked by another connection") << "locked" << "正被其它连接使用";
+        QTest::newRow("target is the source under another name") << "same" << "同一个文件";
+    }
+
+    void failureLeavesTargetAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, errorPart);
+        QString source = m_source;
+        std::unique_ptr<SmallDisk> disk;
+        if (kind == QLatin1String("full")) {
+            disk = std::make_unique<SmallDisk>(path(QStringLiteral("small")));
+            if (!disk->mounted())
+                QSKIP("no right to mount a small file system here");
+        }
+        QString target = path(kind == QLatin1String("full") ? QStringLiteral("small/target.dll") : QStringLiteral("target.dll"));
+        QVERIFY(kvtest::makeAccountSet(target));
+        QVERIFY(kvtest::addBusinessRows(target, 3, QStringLiteral("T")));
+        vl::AccountSetCopyOptions options;
+        options.lockTimeoutMs = 200;
+        std::unique_ptr<vl::DbConnection> holder;
+        std::unique_ptr<vl::Transaction> holderTx;
+
+        if (kind == QLatin1String("text")) {
+            source = path(QStringLiteral("notes.dll"));
+            QVERIFY(kvtest::writeFile(source, QByteArray(4096, 'x')));
+        } else if (kind == QLatin1String("otherkey")) {
+            source = path(QStringLiteral("other.dll"));
+            vl::DbConnection cn(source, QStringLiteral("another key"), QStringLiteral("KV_CREATE"));
+            QVERIFY(cn.exec(QStringLiteral("create table ACustom(id integer)")).isActive());
+        } else if (kind == QLatin1String("missing")) {
+            source = path(QStringLiteral("gone.dll"));
+        } else if (kind == QLatin1String("damaged")) {
+            QVERIFY(kvtest::damageTail(source));
+        } else if (kind == QLatin1String("required")) {
+            options.requiredTables = {QStringLiteral("acustom"), QStringLiteral("NoSuchTable")};
+        } else if (kind == QLatin1String("folder")) {
+            target = path(QStringLiteral("folder.dll"));
+            QVERIFY(QDir().mkpath(target));
+        } else if (kind == QLatin1String("folderfile")) {
+            QVERIFY(kvtest::writeFile(path(QStringLiteral("sub")), "a file where a folder should be"));
+            target = path(QStringLiteral("sub/target.dll"));
+        } else if (kind == QLatin1String("locked")) {
+            holder = std::make_unique<vl::DbConnection>(target, kKey);
+            holderTx = std::make_unique<vl::Transaction>(*holder);
+            QVERIFY(holder->exec(QStringLiteral("insert into cssz(mc,sl,lx) values('写入中',1,0)")).isActive());
+        } else if (kind == QLatin1String("same")) {
+            target = m_dir->path() + QStringLiteral("/./sub/../source.dll");
+            QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+        }
+
+        const QByteArray sourceBefore = kvtest::fileBytes(source);
+        const QByteArray targetBefore = kvtest::fileBytes(target);
+        QString err;
+        QVERIFY(!vl::CopyAccountSet(source, target, kKey, err, options));
+        QVERIFY(!err.isEmpty());
+        QVERIFY2(err.contains(errorPart), qPrintable(err));
+        holderTx.reset();
+        holder.reset();
+        QCOMPARE(kvtest::fileBytes(target), targetBefore);
+        QCOMPARE(kvtest::fileBytes(source), sourceBefore);
+        QCOMPARE(kvtest::leftovers(m_dir->path()), QStringList());
+        QCOMPARE(kvtest::leftovers(QFileInfo(target).absolutePath()), QStringList());
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QFileInfo(target).isDir());
+    }
+
+    void sameFile_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("identical text") << "source.dll" << true;
+        QTest::newRow("dot and dot-dot") << "./sub/../source.dll" << true;
+        QTest::newRow("relative to the current folder") << "@relative" << true;
+        QTest::newRow("symbolic link") << "@link" << true;
+        QTest::newRow("hard link") << "@hardlink" << true;
+        QTest::newRow("a copy is another file") << "@copy" << false;
+        QTest::newRow("missing file") << "gone.dll" << false;
+    }
+
+    void sameFile()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, same);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
+        const QString oldCurrent = QDir::currentPath();
+        QString name;
+        if (other == QLatin1String("@relative")) {
+            QVERIFY(QDir::setCurrent(path(QStringLiteral("sub"))));
+            name = QStringLiteral("../source.dll");
+        } else if (other == QLatin1String("@link")) {
+            name = path(QStringLiteral("link.dll"));
+            QVERIFY(QFile::link(m_source, name));
+        } else if (other == QLatin1String("@hardlink")) {
+            name = path(QStringLiteral("hard.dll"));
+            QVERIFY(::link(QFile::encodeName(m_source).constData(), QFile::encodeName(name).constData()) == 0);
+        } else if (other == QLatin1String("@copy")) {
+            name = path(QStringLiteral("copy.dll"));
+            QVERIFY(QFile::copy(m_source, name));
+        } else {
+            name = m_dir->path() + QLatin1Char('/') + other;
+        }
+        const bool answer = vl::IsSameFile(m_source, name);
+        QDir::setCurrent(oldCurrent);
+        QCOMPARE(answer, same);
+    }
+};
+
+QTEST_MAIN(TestAccountSetCopy)
+#include "test_account_set_copy.moc"

@@ -1,0 +1,530 @@
+// Backup and restore through the real dialogs, with scripted message boxes and file dialogs.
+#include "MaintenanceFixture.h"
+#include "app/main/MDIForm1.h"
+#include "app/maintenance/AccountSetFiles.h"
+#include "app/maintenance/CopyProgress.h"
+#include "app/maintenance/DataBackup.h"
+#include "app/maintenance/DataRestore.h"
+#include "support/TestSupport.h"
+#include "syscom/AccountSetCopy.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vorland软件");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString backupFailure(const QString &description)
+{
+    return QStringLiteral("备份失败!请检查所使用数据文件是否被其它应用程序应用!请退出程序,然后重新备份!") + kCrLf + kCrLf
+        + QStringLiteral(" 详细错误:") + kCrLf + description;
+}
+const QString kRestoreFailurePrefix = QStringLiteral("数据库恢复失败！请检查目标数据库是否处于打开状态，如处于打开状态，请您关闭之后重新恢复！")
+    + kCrLf + QStringLiteral("详细错误:") + kCrLf;
+const QString kNotOurs = QStringLiteral("恢复失败！！可能原因如下：") + kCrLf + kCrLf + QStringLiteral("1.该数据库不是本系统所使用的数据库")
+    + kCrLf + QStringLiteral("2.该数据库版本太低") + kCrLf + kCrLf + QStringLiteral("请您检查！");
+const QString kSameAccountSet
+    = QStringLiteral("恢复无意义！！原因如下：") + kCrLf + QStringLiteral("备份帐套与当前正在使用的帐套为同一个帐套！！");
+const QString kConnectionFailed = QStringLiteral("数据库连接失败!");
+
+QString restoreQuestion(const QString &source, const QString &target)
+{
+    return QStringLiteral("源数据库：【") + source + QStringLiteral("】") + kCrLf + kCrLf + QStringLiteral("目标数据库：【") + target
+        + QStringLiteral("】") + kCrLf + kCrLf + QStringLiteral("是否覆盖目标数据库？");
+}
+
+template <typename T>
+T *child(QWidget *form, const char *name)
+{
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
+
+void setPath(QWidget *form, const QString &path) { child<QLineEdit>(form, "Txt_path")->setText(path); }
+void click(QWidget *form, const char *name) { child<QPushButton>(form, name)->click(); }
+
+}  // namespace
+
+class TestBackupRestore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kvtest::TempFolders> m_folders;
+    QString m_accountSet;  // the account set in use
+    QPointer<MDIForm1> m_main;
+
+    QString path(const QString &relative) const { return m_folders->path(relative); }
+
+    void openMainWindow()
+    {
+        m_main = new MDIForm1;
+        m_main->show();
+    }
+    bool mainWindowClosed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_main.isNull() || !m_main->isVisible();
+    }
+
+    // Makes a backup of the account set in use through the dialog.
+    bool backupTo(const QString &target)
+    {
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        setPath(&dialog, target);
+        click(&dialog, "Cmd_sure");
+        return dialog.result() == QDialog::Accepted && messages.texts() == QStringList{QStringLiteral("帐套备份成功！")};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("vorlandCustom")); }
+
+    void init()
+    {
+        m_folders = std::make_unique<kvtest::TempFolders>();
+        QVERIFY(QDir().mkpath(path(QStringLiteral("books"))));
+        m_accountSet = path(QStringLiteral("books/我的帐本.dll"));
+        QVERIFY(kvtest::makeAccountSet(m_accountSet));
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 20, QStringLiteral("A")));
+        kv::DefaultPath = m_accountSet;
+        kv::DataPath = m_accountSet;
+    }
+
+    void cleanup()
+    {
+        kvtest::closeAllWindows();
+        QVERIFY(kvtest::visibleTopLevels().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        kv::DefaultPath.clear();
+        kv::DataPath.clear();
+        m_folders.reset();
+    }
+
+    // ---- backup --------------------------------------------------------------------------
+
+    void backupDialogControls()
+    {
+        DataBackup dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("DataBackup"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vorland软件-----数据备份"));
+        auto *tab = child<QTabWidget>(&dialog, "SSTab1");
+        QVERIFY(tab);
+        const QList<QPair<const char *, QString>> buttons{{"Cmd_select", QStringLiteral("选择备份路径及备份之后的文件名")},
+                                                          {"Cmd_sure", QStringLiteral("确定备份")},
+                                                          {"Cmd_exit", QStringLiteral("取消备份")}};
+        for (const auto &[name, caption] : buttons) {
+            auto *button = child<QPushButton>(&dialog, name);
+            QVERIFY2(button, name);
+            QCOMPARE(button->text(), caption);
+            QVERIFY(tab->isAncestorOf(button));
+        }
+        QVERIFY(tab->isAncestorOf(child<QLineEdit>(&dialog, "Txt_path")));
+
+        dialog.show();
+        click(&dialog, "Cmd_exit");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void suggestedBackupName_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("5 January 2024") << QDate(2024, 1, 5) << QStringLiteral("帐本2024年01月05日备份");
+        QTest::newRow("7 March 2024") << QDate(2024, 3, 7) << QStringLiteral("帐本2024年03月07日备份");
+        QTest::newRow("31 December 2009") << QDate(2009, 12, 31) << QStringLiteral("帐本2009年12月31日备份");
+    }
+
+    void suggestedBackupName()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
+        QCOMPARE(kv::AccountSetFiles::suggestedBackupName(day), name);
+    }
+
+    void backupSaveDialog()
+    {
+        kvtest::FileDialogScript files;
+        files.answers.push_back(path(QStringLiteral("备份.DLL")));
+        files.answers.push_back(std::nullopt);
+        DataBackup dialog;
+        click(&dialog, "Cmd_select");
+        QCOMPARE(files.requests.size(), 1);
+        const vl::FileDialogRequest &r = files.requests.first();
+        QCOMPARE(r.mode, vl::FileDialogRequest::Save);
+        QCOMPARE(r.title, QStringLiteral("请您输入备份文件名称"));
+        QCOMPARE(r.filter, QStringLiteral("(ACCESS文件)*.DLL|*.DLL"));
+        QCOMPARE(r.fileName, kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
+        QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
+        click(&dialog, "Cmd_select");  // cancelled: the path stays
+        QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
+    }
+
+    void backupRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("defaultPath");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no path") << "" << "@inuse" << QStringLiteral("请您选择备份路径！");
+        QTest::newRow("blank path") << "   " << "@inuse" << QStringLiteral("请您选择备份路径！");
+        QTest::newRow("default account set missing")
+            << "backup.dll" << "books/gone.dll" << QStringLiteral("备份失败！原因如下：") + kCrLf + QStringLiteral("默认数据库不存在！！");
+    }
+
+    void backupRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, defaultPath);
+        QFETCH(QString, message);
+        if (defaultPath != QLatin1String("@inuse"))
+            kv::DefaultPath = path(defaultPath);
+        const QString targetPath = target.trimmed().isEmpty() ? target : path(target);
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        dialog.show();
+        setPath(&dialog, targetPath);
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
+        QCOMPARE(messages.last().title, kTitle);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("backup.dll"))));
+    }
+
+    void backupSucceeds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new file") << "new";
+        QTest::newRow("existing file is overwritten without asking") << "existing";
+        QTest::newRow("Dfile with a character after dll") << "normalise";
+        QTest::newRow("upper-case extension") << "upper";
+    }
+
+    void backupSucceeds()
+    {
+        QFETCH(QString, kind);
+        QString target = path(QStringLiteral("备份/帐本备份.dll"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("备份"))));
+        if (kind == QLatin1String("existing")) {
+            QVERIFY(kvtest::makeAccountSet(target));  // an older backup
+        } else if (kind == QLatin1String("normalise")) {
+            kv::DefaultPath = m_accountSet + QStringLiteral("x");
+        } else if (kind == QLatin1String("upper")) {
+            const QString upper = path(QStringLiteral("books/UPPER.DLL"));
+            QVERIFY(QFile::rename(m_accountSet, upper));
+            m_accountSet = upper;
+            kv::DefaultPath = upper;
+            kv::DataPath = upper;
+        }
+        const QStringList before = kvtest::snapshot(m_accountSet);
+        const QByteArray sourceBytes = kvtest::fileBytes(m_accountSet);
+
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        dialog.show();
+        setPath(&dialog, QStringLiteral("  ") + target + QStringLiteral(" "));
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("帐套备份成功！")});
+        QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
+        QCOMPARE(messages.last().title, kTitle);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+
+        // A complete copy, still encrypted, that opens with the key.
+        QVERIFY(!kvtest::fileBytes(target).startsWith("SQLite format 3"));
+        QCOMPARE(kvtest::snapshot(target), before);
+        QCOMPARE(kvtest::fileBytes(m_accountSet), sourceBytes);
+        QCOMPARE(kvtest::leftovers(path(QStringLiteral("备份"))), QStringList());
+    }
+
+    void backupOntoTheAccountSetItselfIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("same path") << "same";
+        QTest::newRow("symbolic link to it") << "link";
+        QTest::newRow("dot-dot spelling") << "dotdot";
+    }
+
+    void backupOntoTheAccountSetItselfIsRefused()
+    {
+        QFETCH(QString, kind);
+        QString target = m_accountSet;
+        if (kind == QLatin1String("link")) {
+            target = path(QStringLiteral("link.dll"));
+            QVERIFY(QFile::link(m_accountSet, target));
+        } else if (kind == QLatin1String("dotdot")) {
+            target = path(QStringLiteral("books/../books/./我的帐本.dll"));
+        }
+        const QByteArray bytes = kvtest::fileBytes(m_accountSet);
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        dialog.show();
+        setPath(&dialog, target);
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.texts(), QStringList{backupFailure(QStringLiteral("备份文件就是正在使用的帐套本身，请另选一个文件名。"))});
+        QCOMPARE(messages.last().icon, vl::MsgIcon::Exclamation);
+        QCOMPARE(messages.last().title, kTitle);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(kvtest::fileBytes(m_accountSet), bytes);
+        QVERIFY(QFileInfo(target).exists());
+    }
+
+    void backupCopyFailureKeepsDialogOpen()
+    {
+        // The folder of the target is a file: nothing can be written there.
+        QVERIFY(kvtest::writeFile(path(QStringLiteral("blocked")), "not a folder"));
+        const QString target = path(QStringLiteral("blocked/backup.dll"));
+        const QByteArray bytes = kvtest::fileBytes(m_accountSet);
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        dialog.show();
+        setPath(&dialog, target);
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.last().text.startsWith(backupFailure(QString())));
+        QVERIFY(messages.last().text.size() > backupFailure(QString()).size());  // the description follows
+        QCOMPARE(messages.last().icon, vl::MsgIcon::Exclamation);
+        QCOMPARE(messages.last().title, kTitle);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(kvtest::fileBytes(m_accountSet), bytes);
+        QCOMPARE(kvtest::leftovers(m_folders->root()), QStringList());
+    }
+
+    // ---- restore -------------------------------------------------------------------------
+
+    void restoreDialogControls()
+    {
+        kvtest::FileDialogScript files;
+        files.answers.push_back(path(QStringLiteral("old.DLL")));
+        DataRestore dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("DataRestore"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vorland软件-----数据恢复"));
+        auto *label = child<QLabel>(&dialog, "Label1");
+        QCOMPARE(label->text(), QStringLiteral("已备份的文件路径"));
+        QCOMPARE(label->buddy(), child<QLineEdit>(&dialog, "Txt_path"));
+        QCOMPARE(child<QPushButton>(&dialog, "Cmd_select")->text(), QStringLiteral("选择您已经备份的文件"));
+        QCOMPARE(child<QPushButton>(&dialog, "Cmd_sure")->text(), QStringLiteral("确定恢复"));
+        QCOMPARE(child<QPushButton>(&dialog, "Cmd_exit")->text(), QStringLiteral("取消恢复"));
+
+        click(&dialog, "Cmd_select");
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests.first().mode, vl::FileDialogRequest::Open);
+        QCOMPARE(files.requests.first().title, QStringLiteral("请您选择备份文件"));
+        QCOMPARE(files.requests.first().filter, QStringLiteral("(ACCESS文件)*.DLL|*.DLL"));
+        QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("old.DLL")));
+    }
+
+    void backupThenRestoreRoundTrip()
+    {
+        const QString backup = path(QStringLiteral("备份/帐本2024年01月05日备份.dll"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("备份"))));
+        QVERIFY(backupTo(backup));
+        const QStringList backedUp = kvtest::snapshot(m_accountSet);
+        const QByteArray backupBytes = kvtest::fileBytes(backup);
+
+        // Work goes on after the backup.
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 5, QStringLiteral("B")));
+        {
+            vl::DbConnection cn(m_accountSet, kv::DbPassword);
+            QVERIFY(cn.exec(QStringLiteral("update Acustom set name1=? where number1=?"), {QStringLiteral("改名"), QStringLiteral("A1")})
+                        .isActive());
+            QVERIFY(cn.exec(QStringLiteral("delete from cssz where lx=7")).isActive());
+        }
+        QVERIFY(kvtest::snapshot(m_accountSet) != backedUp);
+
+        openMainWindow();
+        kvtest::MessageRecorder messages;
+        auto *dialog = new DataRestore(m_main);
+        QPointer<DataRestore> guard(dialog);
+        dialog->show();
+        setPath(dialog, backup);
+        click(dialog, "Cmd_sure");
+
+        QCOMPARE(messages.texts(), (QStringList{restoreQuestion(backup, m_accountSet), QStringLiteral("恭喜！恢复成功！")}));
+        QCOMPARE(messages.messages[0].buttons, vl::MsgButtons::YesNo);
+        QCOMPARE(messages.messages[0].icon, vl::MsgIcon::Question);
+        QCOMPARE(messages.messages[0].title, kTitle);
+        QCOMPARE(messages.messages[1].icon, vl::MsgIcon::Exclamation);
+        QCOMPARE(messages.messages[1].title, kTitle);
+        QVERIFY(guard);  // closing the main window does not take the dialog with it
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("数据恢复"));
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(mainWindowClosed());
+        delete dialog;
+
+        QCOMPARE(kvtest::snapshot(m_accountSet), backedUp);
+        QVERIFY(!kvtest::fileBytes(m_accountSet).startsWith("SQLite format 3"));
+        QCOMPARE(kvtest::fileBytes(backup), backupBytes);
+        QCOMPARE(kvtest::leftovers(path(QStringLiteral("books"))), QStringList());
+    }
+
+    void restoreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");  // "@question" stands for the confirmation
+        QTest::newRow("no path") << "empty" << QStringList{QStringLiteral("请您选择备份文件！")};
+        QTest::newRow("file missing") << "missing" << QStringList{QStringLiteral("该备份文件不存在！！")};
+        QTest::newRow("a folder") << "folder" << QStringList{QStringLiteral("该备份文件不存在！！")};
+        QTest::newRow("database of another program") << "foreign" << QStringList{kNotOurs};
+        QTest::newRow("keyed with another key") << "otherkey" << QStringList{kConnectionFailed, kNotOurs};
+        QTest::newRow("text file") << "text" << QStringList{kConnectionFailed, kNotOurs};
+        QTest::newRow("account set without cssz") << "nocssz" << QStringList{kNotOurs};
+        QTest::newRow("the account set in use") << "same" << QStringList{kSameAccountSet};
+        QTest::newRow("the account set in use through a link") << "link" << QStringList{kSameAccountSet};
+        QTest::newRow("the account set in use by a relative path") << "relative" << QStringList{kSameAccountSet};
+        QTest::newRow("the account set in use with dot-dot") << "dotdot" << QStringList{kSameAccountSet};
+        QTest::newRow("answered No") << "no" << QStringList{QStringLiteral("@question")};
+    }
+
+    void restoreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        QString source = path(QStringLiteral("backup.dll"));
+        QVERIFY(backupTo(source));
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 2, QStringLiteral("B")));
+        const QString oldCurrent = QDir::currentPath();
+
+        if (kind == QLatin1String("empty")) {
+            source = QStringLiteral("  ");
+        } else if (kind == QLatin1String("missing")) {
+            source = path(QStringLiteral("gone.dll"));
+        } else if (kind == QLatin1String("folder")) {
+            source = path(QStringLiteral("books"));
+        } else if (kind == QLatin1String("foreign")) {
+            source = path(QStringLiteral("foreign.dll"));
+            vl::DbConnection cn(source, kv::DbPassword, QStringLiteral("KV_CREATE"));
+            QVERIFY(cn.exec(QStringLiteral("create table orders(id integer, cssz text)")).isActive());
+        } else if (kind == QLatin1String("otherkey")) {
+            source = path(QStringLiteral("otherkey.dll"));
+            vl::DbConnection cn(source, QStringLiteral("another key"), QStringLiteral("KV_CREATE"));
+            QVERIFY(cn.exec(QStringLiteral("create table ACustom(id integer)")).isActive());
+            QVERIFY(cn.exec(QStringLiteral("create table cssz(id integer)")).isActive());
+        } else if (kind == QLatin1String("text")) {
+            source = path(QStringLiteral("notes.dll"));
+            QVERIFY(kvtest::writeFile(source, QByteArray(2048, 'x')));
+        } else if (kind == QLatin1String("nocssz")) {
+            vl::DbConnection cn(source, kv::DbPassword);
+            QVERIFY(cn.exec(QStringLiteral("drop table cssz")).isActive());
+        } else if (kind == QLatin1String("same")) {
+            source = m_accountSet;
+        } else if (kind == QLatin1String("link")) {
+            source = path(QStringLiteral("link.dll"));
+            QVERIFY(QFile::link(m_accountSet, source));
+        } else if (kind == QLatin1String("relative")) {
+            QVERIFY(QDir::setCurrent(path(QStringLiteral("books"))));
+            source = QStringLiteral("./我的帐本.dll");
+        } else if (kind == QLatin1String("dotdot")) {
+            source = path(QStringLiteral("books/../books/我的帐本.dll"));
+        }
+        for (QString &text : expected) {
+            if (text == QLatin1String("@question"))
+                text = restoreQuestion(source, m_accountSet);
+        }
+        const QString sourceFile = source.trimmed().isEmpty() ? QString() : QFileInfo(source).absoluteFilePath();
+        const QByteArray sourceBytes = sourceFile.isEmpty() ? QByteArray() : kvtest::fileBytes(sourceFile);
+        const QByteArray targetBytes = kvtest::fileBytes(m_accountSet);
+
+        openMainWindow();
+        kvtest::MessageRecorder messages;
+        if (kind == QLatin1String("no"))
+            messages.answer(vl::MsgAnswer::No);
+        DataRestore dialog;
+        dialog.show();
+        setPath(&dialog, source);
+        click(&dialog, "Cmd_sure");
+        QDir::setCurrent(oldCurrent);
+
+        QCOMPARE(messages.texts(), expected);
+        for (const vl::MsgRequest &m : messages.messages) {
+            if (m.text == kConnectionFailed) {
+                QCOMPARE(m.title, vl::kNoTitle);
+                continue;
+            }
+            QCOMPARE(m.title, kTitle);
+            QCOMPARE(m.icon, kind == QLatin1String("no") ? vl::MsgIcon::Question : vl::MsgIcon::Information);
+        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Vorland软件-----数据恢复"));
+        QVERIFY(!mainWindowClosed());
+        QCOMPARE(kvtest::fileBytes(m_accountSet), targetBytes);
+        if (!sourceFile.isEmpty())
+            QCOMPARE(kvtest::fileBytes(sourceFile), sourceBytes);
+    }
+
+    void failedRestoreKeepsTheAccountSet()
+    {
+        // A backup whose last pages are damaged: its tables are found, the copy fails.
+        const QString backup = path(QStringLiteral("damaged.dll"));
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 100, QStringLiteral("C")));
+        QVERIFY(backupTo(backup));
+        QVERIFY(kvtest::damageTail(backup));
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 2, QStringLiteral("D")));
+        const QByteArray targetBytes = kvtest::fileBytes(m_accountSet);
+
+        openMainWindow();
+        kvtest::MessageRecorder messages;
+        DataRestore dialog;
+        dialog.show();
+        setPath(&dialog, backup);
+        click(&dialog, "Cmd_sure");
+
+        QCOMPARE(messages.messages.size(), 2);
+        QCOMPARE(messages.messages[0].text, restoreQuestion(backup, m_accountSet));
+        const vl::MsgRequest &failure = messages.messages[1];
+        QVERIFY2(failure.text.startsWith(kRestoreFailurePrefix), qPrintable(failure.text));
+        QVERIFY(failure.text.size() > kRestoreFailurePrefix.size());
+        QCOMPARE(failure.icon, vl::MsgIcon::Exclamation);
+        QCOMPARE(failure.title, kTitle);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("数据恢复"));
+        QVERIFY(!mainWindowClosed());
+        QCOMPARE(kvtest::fileBytes(m_accountSet), targetBytes);
+        QCOMPARE(kvtest::leftovers(path(QStringLiteral("books"))), QStringList());
+    }
+
+    void progressWindowOnlyForLongCopies()
+    {
+        QWidget owner;
+        owner.show();
+        auto window = [&owner] { return owner.findChild<QProgressDialog *>(QStringLiteral("copyProgress")); };
+        {
+            kv::CopyProgressWindow progress(&owner, QStringLiteral("正在恢复数据库，请稍候..."));
+            const kv::CopyProgress report = progress.callback();
+            report(1, 10);
+            QVERIFY(!window());  // a short copy shows no window
+            QTest::qWait(450);
+            report(2, 10);
+            QProgressDialog *shown = window();
+            QVERIFY(shown);
+            QVERIFY(shown->isVisible());
+            QCOMPARE(shown->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(shown->labelText(), QStringLiteral("正在恢复数据库，请稍候..."));
+            QCOMPARE(shown->value(), 20);
+            QVERIFY(!shown->findChild<QPushButton *>());  // nothing to cancel half-way
+            QTest::keyClick(shown, Qt::Key_Escape);
+            shown->close();
+            QVERIFY(shown->isVisible());
+            report(10, 10);
+            QCOMPARE(shown->value(), 100);
+        }
+        QVERIFY(!window());
+    }
+
+    void refusalTextsOfTheMainWindow()
+    {
+        QCOMPARE(kv::BackupRefusalText(QStringLiteral("提醒设置")), QStringLiteral("您正在进行【提醒设置】相关操作！不可以备份"));
+        QCOMPARE(kv::RestoreRefusalText(QStringLiteral("提醒设置")), QStringLiteral("您正在进行【提醒设置】相关操作！不可以恢复！"));
+    }
+};
+
+QTEST_MAIN(TestBackupRestore)
+#include "test_backup_restore.moc"
