@@ -1,0 +1,79 @@
+#include "app/lookup/CustomerFinder.h"
+
+#include "syscom/DbConnection.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+QString ContainsPattern(const QString &keyword)
+{
+    QString pattern;
+    pattern.reserve(keyword.size() + 8);
+    pattern += QLatin1Char('%');
+    for (const QChar c : keyword) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}
+
+namespace {
+
+// Customers are read in the order of their number: the table is stored in that order, so the
+// order costs no sort. The birth date is read as its stored text (yyyy-MM-dd, possibly with a
+// time after it), which spares turning 100,000 texts into dates and back.
+const QString kSelect = QStringLiteral(
+    "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where ");
+
+// LIKE ignores the letter case of A to Z and nothing else, so a keyword without those letters is
+// found by a plain substring search, instr(), which is about twice as fast on a large table.
+// Both forms skip NULL columns: a customer whose searched columns are all NULL is never found.
+const QString kByLike = QStringLiteral(
+    "jm like ?1 escape '\\' or name1 like ?1 escape '\\' or address like ?1 escape '\\'"
+    " or tel1 like ?1 escape '\\' or tel2 like ?1 escape '\\' or tel3 like ?1 escape '\\'");
+const QString kByInstr = QStringLiteral(
+    "instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
+    " or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0");
+
+bool hasAsciiLetter(const QString &text)
+{
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
+{
+    out.clear();
+    const bool byLike = hasAsciiLetter(keyword);
+    const QString sql = kSelect + (byLike ? kByLike : kByInstr) + QStringLiteral(" order by ID");
+    QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : keyword});
+    if (!q.isActive()) {
+        m_error = m_cn.errorText();
+        return false;
+    }
+    while (q.next()) {
+        FoundCustomer c;
+        c.id = q.value(0).toLongLong();
+        c.number1 = q.value(1).toString();
+        c.name1 = q.value(2).toString();
+        c.jm = q.value(3).toString();
+        c.address = q.value(4).toString();
+        c.tel1 = q.value(5).toString();
+        c.tel2 = q.value(6).toString();
+        c.yb = q.value(7).toString();
+        c.lxr = q.value(8).toString();
+        c.birthDate = q.value(9).toString();
+        out.append(std::move(c));
+    }
+    return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,133 @@
+#include "app/lookup/LookupStore.h"
+
+#include "syscom/DbConnection.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace kv {
+
+QString LookupListCaption(int lx)
+{
+    static const QString captions[kLookupListCount] = {
+        QStringLiteral("重要度"),   QStringLiteral("友好度"),   QStringLiteral("满意度"),   QStringLiteral("拜访类型"),
+        QStringLiteral("负责人"),   QStringLiteral("客户来源"), QStringLiteral("业务类型"), QStringLiteral("洽谈结果"),
+    };
+    return lx >= 0 && lx < kLookupListCount ? captions[lx] : QString();
+}
+
+std::optional<double> ParseLookupOrder(const QString &text)
+{
+    // QString::toDouble alone would also take "inf" and "nan"; the pattern keeps to plain numbers.
+    static const QRegularExpression plainNumber(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!plainNumber.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString FormatLookupOrder(const QVariant &sl)
+{
+    if (sl.isNull() || !sl.isValid())
+        return QString();
+    bool ok = false;
+    const double value = sl.toDouble(&ok);
+    if (!ok)
+        return sl.toString();
+    return QString::number(value, 'g', 15);
+}
+
+bool LookupStore::fail()
+{
+    m_error = m_cn.errorText();
+    return false;
+}
+
+LookupStore::Saved LookupStore::failedSave()
+{
+    fail();
+    return Saved::Failed;
+}
+
+bool LookupStore::entries(int lx, QList<LookupEntry> &out)
+{
+    out.clear();
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
+    if (!q.isActive())
+        return fail();
+    while (q.next())
+        out.append(LookupEntry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)});
+    return true;
+}
+
+LookupStore::Taken LookupStore::nameTaken(int lx, const QString &name, qint64 exceptId)
+{
+    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) as sl from cssz where mc=? and lx=? and id<>?"),
+                                       {name.trimmed(), lx, exceptId});
+    if (!count.isValid()) {
+        fail();
+        return Taken::Failed;
+    }
+    return count.toLongLong() > 0 ? Taken::Yes : Taken::No;
+}
+
+LookupStore::Saved LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
+{
+    // One transaction: a second program instance cannot slip the same name in between.
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return failedSave();
+    switch (nameTaken(lx, name)) {
+    case Taken::Failed: return Saved::Failed;
+    case Taken::Yes: return Saved::Duplicate;
+    case Taken::No: break;
+    }
+    QSqlQuery q = m_cn.exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
+    if (!q.isActive())
+        return failedSave();
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (!tx.commit())
+        return failedSave();
+    if (newId)
+        *newId = id;
+    return Saved::Done;
+}
+
+LookupStore::Saved LookupStore::change(qint64 id, int lx, const QString &name, double sl)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return failedSave();
+    switch (nameTaken(lx, name, id)) {
+    case Taken::Failed: return Saved::Failed;
+    case Taken::Yes: return Saved::Duplicate;
+    case Taken::No: break;
+    }
+    QSqlQuery q = m_cn.exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
+    if (!q.isActive())
+        return failedSave();
+    if (q.numRowsAffected() == 0) {
+        // Removed meanwhile (by a second program instance): nothing was saved.
+        m_error = QStringLiteral("该条目已不存在。");
+        return Saved::Failed;
+    }
+    if (!tx.commit())
+        return failedSave();
+    return Saved::Done;
+}
+
+bool LookupStore::remove(qint64 id)
+{
+    if (!m_cn.exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
+        return fail();
+    return true;
+}
+
+}  // namespace kv

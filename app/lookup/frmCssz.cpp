@@ -1,0 +1,369 @@
+#include "app/lookup/frmCssz.h"
+
+#include "app/data/Dbms.h"
+#include "app/data/MouseState.h"
+#include "app/lookup/LookupStore.h"
+#include "syscom/MsgBox.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAdd = QStringLiteral("新增");
+const QString kCancel = QStringLiteral("取消");
+const QString kEdit = QStringLiteral("修改");
+const QString kRevert = QStringLiteral("恢复");
+const QColor kEditableBack(0xFF, 0xFF, 0xFF);
+const QColor kLockedBack(0xE0, 0xE0, 0xE0);
+
+// 15 twips make one pixel.
+constexpr int twips(int value) { return value / 15; }
+
+QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// The entry number behind a row key "k<id>".
+qint64 idOfRow(const QTreeWidgetItem *item) { return item->data(0, Qt::UserRole).toString().mid(1).toLongLong(); }
+
+void setBackground(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, color);
+    control->setPalette(palette);
+}
+
+}  // namespace
+
+frmCssz::frmCssz(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCssz"));
+    setWindowTitle(QStringLiteral("参数设置"));
+    buildControls();
+
+    kv::BusyGuard busy;
+    lblCurrent->setText(SSTab1->tabText(SSTab1->currentIndex()));
+    for (int lx = 0; lx < kv::kLookupListCount; ++lx) {
+        // One report of a broken account set is enough; the other lists stay empty.
+        if (!LoadCsszList(lx))
+            break;
+    }
+    setMode(Mode::Browse);
+}
+
+void frmCssz::buildControls()
+{
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    for (int lx = 0; lx < kv::kLookupListCount; ++lx) {
+        auto *list = new QTreeWidget;
+        list->setObjectName(QStringLiteral("ListView1_%1").arg(lx));
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setHeaderLabels({QStringLiteral("内容"), QStringLiteral("顺序")});
+        list->headerItem()->setData(0, Qt::UserRole, QStringLiteral("kmc"));
+        list->headerItem()->setData(1, Qt::UserRole, QStringLiteral("korder"));
+        list->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+        list->header()->setStretchLastSection(false);
+        list->setColumnWidth(0, twips(3000));
+        list->setColumnWidth(1, twips(2000));
+        list->setAccessibleName(kv::LookupListCaption(lx));
+        SSTab1->addTab(list, kv::LookupListCaption(lx));
+        ListView1[size_t(lx)] = list;
+        connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { rowClicked(item); });
+        // Moving through the list with the keyboard loads the rows as clicking does.
+        connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list]() {
+            const auto rows = list->selectedItems();
+            if (!rows.isEmpty())
+                rowClicked(rows.first());
+        });
+    }
+
+    lblCurrent = makeLabel("lblCurrent", QString(), this);
+    lblMC = makeLabel("lblMC", QStringLiteral("名称"), this);
+    Label1 = makeLabel("Label1", QStringLiteral("顺序"), this);
+    txtMc = new QLineEdit(this);
+    txtMc->setObjectName(QStringLiteral("txtMc"));
+    lblMC->setBuddy(txtMc);
+    txtSL = new QLineEdit(this);
+    txtSL->setObjectName(QStringLiteral("txtSL"));
+    Label1->setBuddy(txtSL);
+    Cmd_add = makeButton("Cmd_add", kAdd, this);
+    Cmd_delete = makeButton("Cmd_delete", QStringLiteral("删除"), this);
+    Cmd_saveuser = makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
+    Cmd_edit = makeButton("Cmd_edit", kEdit, this);
+    cmdClose = makeButton("cmdClose", QStringLiteral("关闭"), this);
+
+    auto *inputs = new QGridLayout;
+    inputs->addWidget(lblCurrent, 0, 0, 1, 2);
+    inputs->addWidget(lblMC, 1, 0);
+    inputs->addWidget(txtMc, 1, 1);
+    inputs->addWidget(Label1, 2, 0);
+    inputs->addWidget(txtSL, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {Cmd_add, Cmd_delete, Cmd_saveuser, Cmd_edit, cmdClose})
+        buttons->addWidget(button);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(SSTab1, 1);
+    outer->addLayout(inputs);
+    outer->addLayout(buttons);
+    resize(twips(7000), twips(6500));
+
+    txtMc->installEventFilter(this);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmCssz::tabChanged);
+    connect(Cmd_add, &QPushButton::clicked, this, &frmCssz::addOrCancel);
+    connect(Cmd_edit, &QPushButton::clicked, this, &frmCssz::editOrRevert);
+    connect(Cmd_saveuser, &QPushButton::clicked, this, &frmCssz::save);
+    connect(Cmd_delete, &QPushButton::clicked, this, &frmCssz::deleteEntry);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmCssz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtMc && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            txtSL->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int frmCssz::currentList() const { return SSTab1->currentIndex(); }
+
+QTreeWidgetItem *frmCssz::selectedRow(int lx) const
+{
+    const auto rows = ListView1[size_t(lx)]->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+void frmCssz::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool browsing = mode == Mode::Browse;
+    Cmd_add->setText(mode == Mode::Adding ? kCancel : kAdd);
+    Cmd_add->setEnabled(mode != Mode::Editing);
+    Cmd_edit->setText(mode == Mode::Editing ? kRevert : kEdit);
+    Cmd_edit->setEnabled(mode != Mode::Adding);
+    Cmd_delete->setEnabled(browsing);
+    Cmd_saveuser->setEnabled(!browsing);
+    // The list cannot change while an entry is being added or edited.
+    SSTab1->setEnabled(browsing);
+    SetEditable(!browsing);
+}
+
+void frmCssz::SetEditable(bool editable)
+{
+    for (QWidget *control : findChildren<QWidget *>()) {
+        const QString prefix = control->objectName().left(3);
+        if (auto *box = qobject_cast<QLineEdit *>(control);
+            box && prefix.compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0) {
+            box->setReadOnly(!editable);
+            setBackground(box, editable ? kEditableBack : kLockedBack);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control);
+                   combo && prefix.compare(QLatin1String("CMB"), Qt::CaseInsensitive) == 0) {
+            // A combo box has no read-only state: a locked one takes no input at all.
+            if (combo->lineEdit())
+                combo->lineEdit()->setReadOnly(!editable);
+            combo->setEnabled(editable);
+            setBackground(combo, editable ? kEditableBack : kLockedBack);
+        }
+    }
+}
+
+void frmCssz::ClearInputs()
+{
+    txtMc->clear();
+    m_entryId = 0;
+    txtSL->clear();
+}
+
+bool frmCssz::LoadCsszList(int lx)
+{
+    QTreeWidget *list = ListView1[size_t(lx)];
+    list->clear();
+    QList<kv::LookupEntry> entries;
+    auto cn = kv::OpenClientConnection();
+    kv::LookupStore store(cn);
+    if (!cn.isOpen() || !store.entries(lx, entries)) {
+        kv::NormalPointer();
+        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + (cn.isOpen() ? store.errorText() : cn.errorText()),
+                   vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
+        return false;
+    }
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(entries.size());
+    for (const kv::LookupEntry &entry : entries) {
+        auto *row = new QTreeWidgetItem({entry.mc, kv::FormatLookupOrder(entry.sl)});
+        row->setData(0, Qt::UserRole, QStringLiteral("k%1").arg(entry.id));
+        rows.append(row);
+    }
+    list->addTopLevelItems(rows);
+    return true;
+}
+
+void frmCssz::tabChanged(int index)
+{
+    lblCurrent->setText(SSTab1->tabText(index));
+    ClearInputs();
+}
+
+void frmCssz::rowClicked(QTreeWidgetItem *item)
+{
+    if (!item || m_mode != Mode::Browse)
+        return;
+    m_entryId = idOfRow(item);
+    txtMc->setText(item->text(0));
+    txtSL->setText(item->text(1));
+    Cmd_edit->setEnabled(true);
+    Cmd_delete->setEnabled(true);
+}
+
+void frmCssz::addOrCancel()
+{
+    ClearInputs();
+    if (m_mode == Mode::Browse) {
+        setMode(Mode::Adding);
+    } else {
+        setMode(Mode::Browse);
+        // The boxes are empty again: there is nothing to edit until a row is clicked.
+        Cmd_edit->setEnabled(false);
+    }
+    if (txtMc->isEnabled())
+        txtMc->setFocus();
+}
+
+void frmCssz::editOrRevert()
+{
+    QTreeWidgetItem *row = selectedRow(currentList());
+    if (!row)
+        return;
+    if (m_mode == Mode::Browse) {
+        setMode(Mode::Editing);
+        return;
+    }
+    // Revert: the stored values go back into the boxes.
+    setMode(Mode::Browse);
+    rowClicked(row);
+}
+
+void frmCssz::save()
+{
+    const QString title = QStringLiteral("警告！");
+    const QString name = txtMc->text().trimmed();
+    if (name.isEmpty()) {
+        vl::MsgBox(QStringLiteral("名称不能为空！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, title);
+        return;
+    }
+    if (txtSL->text().trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("顺序不能为空！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, title);
+        return;
+    }
+    const std::optional<double> order = kv::ParseLookupOrder(txtSL->text());
+    if (!order) {
+        vl::MsgBox(QStringLiteral("顺序必须是数字！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, title);
+        return;
+    }
+    const int lx = currentList();
+    const bool editing = m_mode == Mode::Editing;
+    qint64 id = 0;
+    if (editing) {
+        QTreeWidgetItem *row = selectedRow(lx);
+        if (m_entryId == 0 || !row) {
+            vl::MsgBox(QStringLiteral("请选择需要修改的行!"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                       QStringLiteral("警告!"));
+            return;
+        }
+        id = idOfRow(row);
+    }
+
+    kv::LookupStore::Saved result;
+    QString error;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::LookupStore store(cn);
+        if (!cn.isOpen()) {
+            result = kv::LookupStore::Saved::Failed;
+            error = cn.errorText();
+        } else {
+            result = editing ? store.change(id, lx, name, *order) : store.add(lx, name, *order);
+            error = store.errorText();
+        }
+    }
+    switch (result) {
+    case kv::LookupStore::Saved::Duplicate:
+        vl::MsgBox(SSTab1->tabText(lx) + QStringLiteral("-名称已经存在！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告"));
+        return;
+    case kv::LookupStore::Saved::Failed:
+        vl::MsgBox(QStringLiteral("保存失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   title);
+        return;
+    case kv::LookupStore::Saved::Done:
+        break;
+    }
+    {
+        kv::BusyGuard busy;
+        LoadCsszList(lx);
+    }
+    ClearInputs();
+    setMode(Mode::Browse);
+}
+
+void frmCssz::deleteEntry()
+{
+    const int lx = currentList();
+    QTreeWidgetItem *row = selectedRow(lx);
+    if (!row)
+        return;
+    const QString question = QStringLiteral("【") + lblCurrent->text() + QStringLiteral("】-") + row->text(0)
+        + QStringLiteral(" 将被删除！") + kCrLf + QStringLiteral("是否继续?");
+    if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, QStringLiteral("警告!")) != vl::MsgAnswer::Yes)
+        return;
+    bool removed = false;
+    QString error;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::LookupStore store(cn);
+        removed = cn.isOpen() && store.remove(idOfRow(row));
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (!removed) {
+        vl::MsgBox(QStringLiteral("删除失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+        return;
+    }
+    {
+        kv::BusyGuard busy;
+        LoadCsszList(lx);
+    }
+    ClearInputs();
+    Cmd_edit->setEnabled(false);
+}

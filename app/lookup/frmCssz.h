@@ -1,0 +1,63 @@
+#pragma once
+// The lookup lists (参数设置): one tab per list, the entries of each list, a name and an order
+// box, and the commands to add, edit and delete entries.
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmCssz : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmCssz(QWidget *parent = nullptr);
+
+    QTabWidget *SSTab1 = nullptr;
+    std::array<QTreeWidget *, 8> ListView1{};  // element i ("ListView1_i") shows list type i
+    QLabel *lblCurrent = nullptr;              // caption of the current tab
+    QLabel *lblMC = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *txtMc = nullptr;
+    QLineEdit *txtSL = nullptr;
+    QPushButton *Cmd_add = nullptr;
+    QPushButton *Cmd_delete = nullptr;
+    QPushButton *Cmd_saveuser = nullptr;
+    QPushButton *Cmd_edit = nullptr;
+    QPushButton *cmdClose = nullptr;
+
+    enum class Mode { Browse, Adding, Editing };
+    Mode mode() const { return m_mode; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    int currentList() const;
+    QTreeWidgetItem *selectedRow(int lx) const;
+
+    // Buttons, captions and the tab strip of each mode, and the input boxes' lock.
+    void setMode(Mode mode);
+    // Text boxes named "TXT…" and combo boxes named "CMB…" (any letter case): read-only and
+    // grey, or editable and white.
+    void SetEditable(bool editable);
+    void ClearInputs();
+    // Re-reads list `lx`; reports a database error and returns false.
+    bool LoadCsszList(int lx);
+
+    void tabChanged(int index);
+    void rowClicked(QTreeWidgetItem *item);
+    void addOrCancel();
+    void editOrRevert();
+    void save();
+    void deleteEntry();
+
+    Mode m_mode = Mode::Browse;
+    qint64 m_entryId = 0;  // the entry loaded into the boxes by a click; 0 when the boxes are empty
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The quick finder (筛选结果): lists the customers that match Keyword and lets the user pick one.
+// The caller sets Keyword, shows the dialog modally and, when IsChosen is true, reads ChosenId
+// and ChosenName.
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+class frmFind : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmFind(QWidget *parent = nullptr);
+
+    QString Keyword;     // in: the search text
+    QString ChosenName;  // out: name1 of the chosen customer; emptied on each showing
+    QString ChosenId;    // out: ID of the chosen customer; valid only when IsChosen
+    bool IsChosen = false;
+
+    QTreeWidget *Lvw1 = nullptr;
+    QPushButton *cmdSure = nullptr;
+    QPushButton *CmdExit = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Runs the search for Keyword and fills Lvw1.
+    void loadMatches();
+    void pick();
+};
