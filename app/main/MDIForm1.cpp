@@ -1,14 +1,59 @@
 #include "app/main/MDIForm1.h"
 
+#include "app/data/MouseState.h"
+#include "app/lookup/frmCssz.h"
+#include "app/main/Navigation.h"
+#include "app/main/NavigationBar.h"
+#include "app/main/WindowButtonBar.h"
+#include "app/main/frmabout.h"
+#include "app/main/passxg.h"
+#include "app/maintenance/DataBackup.h"
+#include "app/maintenance/DataClear.h"
+#include "app/maintenance/DataRestore.h"
+#include "app/maintenance/ZT_select.h"
+#include "syscom/MsgBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
+
 QPointer<MDIForm1> &current()
 {
     static QPointer<MDIForm1> window;
     return window;
 }
+
+const QString kWarningTitle = QStringLiteral("警告!");       // the guarded commands
+const QString kWarningTitleWide = QStringLiteral("警告！");  // exit and data clearing
+
+QAction *makeAction(QObject *parent, const char *name, const QString &caption)
+{
+    auto *action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu *makeMenu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
 }  // namespace
 
 MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
@@ -18,9 +63,12 @@ MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    setCentralWidget(m_mdi);
+    createMenus();
+    createToolbar();
+    createPanels();
     resize(1024, 700);
     current() = this;
+    buildNavigation();
 }
 
 MDIForm1::~MDIForm1() = default;
@@ -29,7 +77,271 @@ MDIForm1 *MDIForm1::showMain()
 {
     auto *window = new MDIForm1;
     window->show();
+    // Once the frame is up (and the login has closed), today's reminders open over it.
+    QTimer::singleShot(0, window, [window] {
+        if (kv::ShowTodayAtStart())
+            window->openTodayReminders();
+    });
     return window;
 }
 
 MDIForm1 *MDIForm1::instance() { return current(); }
+
+void MDIForm1::createMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    QMenu *mFile = makeMenu(bar, "mFile", QStringLiteral("文件"));
+    QAction *mPwd = makeAction(this, "mPwd", QStringLiteral("修改密码"));
+    QAction *mExit = makeAction(this, "mExit", QStringLiteral("退出"));
+    mFile->addActions({mPwd, mExit});
+    connect(mPwd, &QAction::triggered, this, &MDIForm1::openPasswordChange);
+    connect(mExit, &QAction::triggered, this, &MDIForm1::exitProgram);
+
+    QMenu *txgl = makeMenu(bar, "txgl", QStringLiteral("提醒管理"));
+    QAction *mtxsz = makeAction(this, "mtxsz", QStringLiteral("提醒设置"));
+    QAction *Mjstx = makeAction(this, "Mjstx", QStringLiteral("今日提醒"));
+    txgl->addActions({mtxsz, Mjstx});
+    connect(mtxsz, &QAction::triggered, this, &MDIForm1::openReminderSettings);
+    connect(Mjstx, &QAction::triggered, this, &MDIForm1::openTodayReminders);
+
+    QMenu *McustomInfor = makeMenu(bar, "McustomInfor", QStringLiteral("客户管理"));
+    QAction *CyzlSet = makeAction(this, "CyzlSet", QStringLiteral("参数设置"));
+    QAction *CustomeManagement = makeAction(this, "CustomeManagement", QStringLiteral("客户资料管理"));
+    McustomInfor->addActions({CyzlSet, CustomeManagement});
+    connect(CyzlSet, &QAction::triggered, this, &MDIForm1::openLookupLists);
+    connect(CustomeManagement, &QAction::triggered, this, &MDIForm1::openCustomerForm);
+
+    QMenu *mDataFile = makeMenu(bar, "mDataFile", QStringLiteral("数据维护"));
+    QAction *clearData = makeAction(this, "clearData", QStringLiteral("数据清空"));
+    QAction *backupData = makeAction(this, "backupData", QStringLiteral("备份数据"));
+    QAction *restoreData = makeAction(this, "restoreData", QStringLiteral("恢复数据"));
+    QAction *setDefaultPath = makeAction(this, "setDefaultPath", QStringLiteral("设置数据文件默认路径"));
+    mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath});
+    connect(clearData, &QAction::triggered, this, &MDIForm1::clearBusinessData);
+    connect(backupData, &QAction::triggered, this, &MDIForm1::openBackup);
+    connect(restoreData, &QAction::triggered, this, &MDIForm1::openRestore);
+    connect(setDefaultPath, &QAction::triggered, this, &MDIForm1::openAccountSetSelection);
+
+    QAction *about = makeAction(this, "about", QStringLiteral("关于"));
+    bar->addAction(about);
+    connect(about, &QAction::triggered, this, &MDIForm1::openAbout);
+}
+
+void MDIForm1::createToolbar()
+{
+    Toolbar1 = addToolBar(QStringLiteral("工具栏"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar1->setIconSize(QSize(32, 32));
+
+    struct Button {
+        const char *key;
+        QString caption;
+        QStyle::StandardPixmap icon;
+        void (MDIForm1::*command)();
+    };
+    const Button buttons[] = {
+        {"toolTxsz", QStringLiteral("提醒设置"), QStyle::SP_FileDialogDetailedView, &MDIForm1::openReminderSettings},
+        {"toolKhgl", QStringLiteral("客户管理"), QStyle::SP_DirHomeIcon, &MDIForm1::openCustomerForm},
+        {"kclose", QStringLiteral("关闭当前窗体"), QStyle::SP_DialogCloseButton, &MDIForm1::closeActiveChild},
+        {"toolExit", QStringLiteral("退出"), QStyle::SP_DialogCancelButton, &MDIForm1::exitProgram},
+    };
+    for (const Button &b : buttons) {
+        QAction *action = makeAction(this, b.key, b.caption);
+        action->setIcon(style()->standardIcon(b.icon));
+        Toolbar1->addAction(action);
+        if (QWidget *button = Toolbar1->widgetForAction(action)) {
+            button->setObjectName(QString::fromLatin1(b.key) + QStringLiteral("Button"));
+            button->setAccessibleName(b.caption);
+        }
+        connect(action, &QAction::triggered, this, b.command);
+    }
+}
+
+void MDIForm1::createPanels()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+
+    PicQx = new NavigationBar(central);
+    PicQx->setFixedWidth(150);
+    connect(PicQx, &NavigationBar::entryChosen, this, &MDIForm1::runNavigationEntry);
+
+    auto *Picture1 = new QFrame(central);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFrameShape(QFrame::StyledPanel);
+    picIn = new WindowButtonBar(m_mdi, Picture1);
+    auto *pictureLayout = new QHBoxLayout(Picture1);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    pictureLayout->addWidget(picIn);
+
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(Picture1);
+    right->addWidget(m_mdi, 1);
+    auto *outer = new QHBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    outer->addWidget(PicQx);
+    outer->addLayout(right, 1);
+    setCentralWidget(central);
+}
+
+void MDIForm1::buildNavigation()
+{
+    QString errText;
+    const auto groups = kv::LoadNavigation(errText);
+    kv::NormalPointer();
+    if (!groups) {
+        PicQx->reset();
+        vl::MsgBox(errText, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
+        return;
+    }
+    PicQx->build(*groups);
+}
+
+void MDIForm1::runNavigationEntry(const QString &code)
+{
+    if (code == QLatin1String("B01txgl"))
+        openReminderSettings();
+    else if (code == QLatin1String("B02jrtx"))
+        openTodayReminders();
+    else if (code == QLatin1String("C01khgl"))
+        openCustomerForm();
+    else if (code == QLatin1String("CyzlSet"))
+        openLookupLists();
+}
+
+QMdiSubWindow *MDIForm1::activeChild() const
+{
+    QMdiSubWindow *sub = m_mdi->currentSubWindow();
+    return sub && !sub->isHidden() ? sub : nullptr;
+}
+
+bool MDIForm1::refuseWhileChildActive(QString (*refusalText)(const QString &activeCaption))
+{
+    QMdiSubWindow *child = activeChild();
+    if (!child)
+        return false;
+    vl::MsgBox(refusalText(child->windowTitle()), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarningTitle);
+    return true;
+}
+
+void MDIForm1::openPasswordChange()
+{
+    Q_EMIT commandStarted(QStringLiteral("passxg"));
+    passxg dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::openReminderSettings()
+{
+    Q_EMIT commandStarted(QStringLiteral("txnrset"));
+    // Reminder maintenance (txnrset) opens here as a child window and is activated.
+}
+
+void MDIForm1::openTodayReminders()
+{
+    Q_EMIT commandStarted(QStringLiteral("TX_todayFRM"));
+    // Today's reminders (TX_todayFRM) open here modally.
+}
+
+void MDIForm1::openLookupLists()
+{
+    Q_EMIT commandStarted(QStringLiteral("frmCssz"));
+    frmCssz dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::openCustomerForm()
+{
+    Q_EMIT commandStarted(QStringLiteral("FrmCustom"));
+    // The customer form (FrmCustom) opens here modally.
+}
+
+void MDIForm1::openBackup()
+{
+    if (refuseWhileChildActive(kv::BackupRefusalText))
+        return;
+    Q_EMIT commandStarted(QStringLiteral("DataBackup"));
+    DataBackup dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::openRestore()
+{
+    if (refuseWhileChildActive(kv::RestoreRefusalText))
+        return;
+    Q_EMIT commandStarted(QStringLiteral("DataRestore"));
+    // After a successful restore the dialog closes this window too.
+    DataRestore dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::openAccountSetSelection()
+{
+    if (refuseWhileChildActive(kv::RestoreRefusalText))
+        return;
+    Q_EMIT commandStarted(QStringLiteral("ZT_select"));
+    kv::RunZtSelect();
+}
+
+void MDIForm1::clearBusinessData()
+{
+    if (QMdiSubWindow *child = activeChild()) {
+        vl::MsgBox(kv::ClearRefusalText(child->windowTitle()), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   kWarningTitleWide);
+        return;
+    }
+    Q_EMIT commandStarted(QStringLiteral("ClearBusinessData"));
+    kv::ClearBusinessData();
+}
+
+void MDIForm1::openAbout()
+{
+    Q_EMIT commandStarted(QStringLiteral("frmabout"));
+    frmabout dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::closeActiveChild()
+{
+    if (QMdiSubWindow *child = activeChild())
+        child->close();
+}
+
+void MDIForm1::exitProgram()
+{
+    if (vl::MsgBox(QStringLiteral("确定退出吗？"), vl::MsgButtons::YesNo, vl::MsgIcon::Question, kWarningTitleWide)
+        != vl::MsgAnswer::Yes)
+        return;
+    m_mdi->closeAllSubWindows();
+    // Then every other window of the program, the most recent first, and the frame last.
+    QList<QPointer<QWidget>> others;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            others.prepend(w);
+    }
+    for (const QPointer<QWidget> &w : others) {
+        if (w)
+            w->close();
+    }
+    close();
+}
+
+void MDIForm1::closeEvent(QCloseEvent *event)
+{
+    m_mdi->closeAllSubWindows();
+    const auto children = m_mdi->subWindowList();
+    for (QMdiSubWindow *sub : children) {
+        if (!sub->isHidden()) {  // a child window refused to close
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,52 @@
+#include "app/main/Navigation.h"
+
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
+#include "syscom/Comm_oper.h"
+
+namespace kv {
+
+std::optional<QList<NavGroup>> LoadNavigation(QString &errText)
+{
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen()) {
+        errText = cn.errorText();
+        return std::nullopt;
+    }
+    QList<NavGroup> groups;
+    {
+        QSqlQuery q = cn.exec(QStringLiteral("select maincode,mainname from ApowerMain order by order1"));
+        if (!q.isActive()) {
+            errText = cn.errorText();
+            return std::nullopt;
+        }
+        while (q.next())
+            groups.append(NavGroup{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), {}});
+    }
+    for (NavGroup &group : groups) {
+        QSqlQuery q = cn.exec(QStringLiteral("select powercode,powername\r\nfrom apower where parentmenu=? order by order1"),
+                              {group.code});
+        if (!q.isActive()) {
+            errText = cn.errorText();
+            return std::nullopt;
+        }
+        while (q.next())
+            group.entries.append(NavEntry{q.value(0).toString(), q.value(1).toString()});
+    }
+    return groups;
+}
+
+bool ShowTodayAtStart()
+{
+    const QString value = Comm_oper()
+                              .GetINI(ShowAtStartIniPath(), QStringLiteral("VUSOFT"), QStringLiteral("IfDisplayWhenRun"),
+                                      QString())
+                              .trimmed();
+    if (value.isEmpty())
+        return true;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && number == 1.0;
+}
+
+}  // namespace kv
