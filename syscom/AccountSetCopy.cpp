@@ -51,12 +51,12 @@ public:
     int lastCode() const { return m_rc; }
 
     // Opens and keys `path` and reads its schema (a wrong key shows only at the first read).
-    bool open(const QString &path, int flags, const QByteArray &key, int timeoutMs, QString &errText)
+    bool open(const QString &path, int flags, const QString &key, int timeoutMs, QString &errText)
     {
         m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (m_rc != SQLITE_OK)
             return fail(QStringLiteral("无法打开文件“%1”：").arg(path), errText);
-        m_rc = sqlite3_key(m_db, key.constData(), int(key.size()));
+        m_rc = KeyAccountSetHandle(m_db, key);
         if (m_rc != SQLITE_OK)
             return fail(QStringLiteral("无法设置数据库密码："), errText);
         if (!cipherInUse()) {
@@ -308,16 +308,15 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         return false;
     }
 
-    const QByteArray keyBytes = SqlCipherKey(key);  // keyed exactly as the program's connections key
     TemporaryCopy copy;
     if (!copy.create(finalTarget, errText))
         return false;
     {
         RawConnection src;
-        if (!src.open(source, SQLITE_OPEN_READWRITE, keyBytes, options.lockTimeoutMs, errText))
+        if (!src.open(source, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, errText))
             return false;
         RawConnection dst;
-        if (!dst.open(copy.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, keyBytes, options.lockTimeoutMs, errText))
+        if (!dst.open(copy.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, options.lockTimeoutMs, errText))
             return false;
         if (!runBackup(src, dst, options, errText))
             return false;
@@ -334,7 +333,7 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     }
     {
         RawConnection check;
-        if (!check.open(copy.path(), SQLITE_OPEN_READONLY, keyBytes, options.lockTimeoutMs, errText))
+        if (!check.open(copy.path(), SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText))
             return false;
         const QStringList tables = check.tables();
         for (const QString &required : options.requiredTables) {
@@ -369,7 +368,7 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     bool dropOldJournal = false;
     if (targetInfo.isFile()) {
         QString ignored;
-        if (lock.open(finalTarget, SQLITE_OPEN_READWRITE, keyBytes, options.lockTimeoutMs, ignored)) {
+        if (lock.open(finalTarget, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, ignored)) {
             const int rc = lock.exec("BEGIN EXCLUSIVE");
             if (rc == SQLITE_OK) {
                 locked = true;

@@ -655,8 +655,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     // An account set is never written without a key; plain files are for tools and tests only.
     if (password.isEmpty() && !plainText)
         return fail(QStringLiteral("未提供数据库密码。"));
-    const QByteArray key = SqlCipherKey(password);
-    if (!password.isEmpty() && sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
+    if (!password.isEmpty() && KeyAccountSetHandle(m_db, password) != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密码。"), sqliteMessage(m_db));
 
     // Without SQLCipher the key would be ignored and the file written in plain text.
@@ -814,6 +813,12 @@ QByteArray SqlCipherKey(const QString &passphrase)
 {
     const QByteArray digest = QCryptographicHash::hash(passphrase.toUtf8(), QCryptographicHash::Sha256);
     return "x'" + digest.toHex().toUpper() + "'";
+}
+
+int KeyAccountSetHandle(sqlite3 *db, const QString &passphrase)
+{
+    const QByteArray key = SqlCipherKey(passphrase);
+    return sqlite3_key(db, key.constData(), int(key.size()));
 }
 
 void registerSqlCipherDriver()

@@ -25,9 +25,13 @@ inline constexpr const char *kSqlCipherDriverName = "KVSQLCIPHER";
 
 // The key clause handed to sqlite3_key for a passphrase: a raw 256-bit key derived from it.
 // Opening with a raw key skips SQLCipher's slow key derivation (about 0.1 s per connection),
-// which matters because every handler opens its own connection. Anyone keying a file directly
-// (for example the target of a backup) must use this clause, or the file will not open.
+// which matters because every handler opens its own connection.
 VLSYSCOM_EXPORT QByteArray SqlCipherKey(const QString &passphrase);
+
+// Keys a freshly opened handle the way every account set is keyed. Anyone opening a file
+// through the C API (the backup copy) must key it with this, or the file will not open.
+// Returns an SQLite result code.
+VLSYSCOM_EXPORT int KeyAccountSetHandle(::sqlite3 *db, const QString &passphrase);
 
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
