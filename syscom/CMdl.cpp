@@ -129,17 +129,6 @@ bool isAsciiAlnum(char16_t u)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
 }
 
-// VB's Trim: spaces only.
-QStringView trimSpaces(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 // Whether the leading number of `text` (as Val reads it: blanks skipped, an optional sign,
 // digits with at most one point) has a digit other than 0. Text that is not a number reads 0.
 bool leadingNumberIsNonZero(QStringView text)
@@ -186,6 +175,16 @@ bool isNumberPrefix(QStringView trimmed)
 }
 
 }  // namespace
+
+QStringView TrimSpaces(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
 
 bool IsEditKey(int keyAscii)
 {
@@ -254,7 +253,7 @@ void LimitNumKey(qint16 &KeyAscii, const QString &text, qint16 maxLength, qint16
     if (KeyAscii == 13 || IsEditKey(KeyAscii))
         return;
 
-    const QStringView trimmed = trimSpaces(text);
+    const QStringView trimmed = TrimSpaces(text);
     const bool isMinus = KeyAscii == '-';
     const bool isDigit = KeyAscii >= '0' && KeyAscii <= '9';
     const bool isPoint = KeyAscii == 46;

@@ -4,12 +4,17 @@
 #include "syscom/VlSysComExport.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
 class QWidget;
 
 namespace vl {
+
+// VB's Trim: `text` without its leading and trailing spaces; tabs and other blanks stay. Used
+// by the library's own classes; not exported to client programs.
+QStringView TrimSpaces(QStringView text);
 
 // True for 8 (backspace) and 37..40 (the arrow keys' codes), false for every other value.
 VLSYSCOM_EXPORT bool IsEditKey(int keyAscii);

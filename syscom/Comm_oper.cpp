@@ -50,16 +50,6 @@ QStringView trimBlanks(QStringView s)
     return s.mid(b, e - b);
 }
 
-QString trimSpaces(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 QString fileErrorText(const QFileDevice &file)
 {
     return QStringLiteral("文件“%1”无法访问：%2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
@@ -451,5 +441,5 @@ QString Comm_oper::getInforFromBinaryFile(const QString &fpath)
             return fail(QStringLiteral("文件“%1”不是有效的信息文件").arg(QDir::toNativeSeparators(fpath)));
         text += decoded;
     }
-    return trimSpaces(text);
+    return vl::TrimSpaces(text).toString();
 }

@@ -1,11 +1,11 @@
 #include "app/lookup/frmCssz.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/LookupStore.h"
 #include "syscom/MsgBox.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,37 +24,12 @@ const QString kAdd = QStringLiteral("新增");
 const QString kCancel = QStringLiteral("取消");
 const QString kEdit = QStringLiteral("修改");
 const QString kRevert = QStringLiteral("恢复");
-const QColor kEditableBack(0xFF, 0xFF, 0xFF);
-const QColor kLockedBack(0xE0, 0xE0, 0xE0);
 
 // 15 twips make one pixel.
 constexpr int twips(int value) { return value / 15; }
 
-QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // The entry number behind a row key "k<id>".
 qint64 idOfRow(const QTreeWidgetItem *item) { return item->data(0, Qt::UserRole).toString().mid(1).toLongLong(); }
-
-void setBackground(QWidget *control, const QColor &color)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, color);
-    control->setPalette(palette);
-}
 
 }  // namespace
 
@@ -103,20 +78,16 @@ void frmCssz::buildControls()
         });
     }
 
-    lblCurrent = makeLabel("lblCurrent", QString(), this);
-    lblMC = makeLabel("lblMC", QStringLiteral("名称"), this);
-    Label1 = makeLabel("Label1", QStringLiteral("顺序"), this);
-    txtMc = new QLineEdit(this);
-    txtMc->setObjectName(QStringLiteral("txtMc"));
-    lblMC->setBuddy(txtMc);
-    txtSL = new QLineEdit(this);
-    txtSL->setObjectName(QStringLiteral("txtSL"));
-    Label1->setBuddy(txtSL);
-    Cmd_add = makeButton("Cmd_add", kAdd, this);
-    Cmd_delete = makeButton("Cmd_delete", QStringLiteral("删除"), this);
-    Cmd_saveuser = makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
-    Cmd_edit = makeButton("Cmd_edit", kEdit, this);
-    cmdClose = makeButton("cmdClose", QStringLiteral("关闭"), this);
+    lblCurrent = kv::makeLabel("lblCurrent", QString(), this);
+    lblMC = kv::makeLabel("lblMC", QStringLiteral("名称"), this);
+    Label1 = kv::makeLabel("Label1", QStringLiteral("顺序"), this);
+    txtMc = kv::makeLineEdit("txtMc", this, lblMC);
+    txtSL = kv::makeLineEdit("txtSL", this, Label1);
+    Cmd_add = kv::makeButton("Cmd_add", kAdd, this);
+    Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);
+    Cmd_saveuser = kv::makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
+    Cmd_edit = kv::makeButton("Cmd_edit", kEdit, this);
+    cmdClose = kv::makeButton("cmdClose", QStringLiteral("关闭"), this);
 
     auto *inputs = new QGridLayout;
     inputs->addWidget(lblCurrent, 0, 0, 1, 2);
@@ -174,26 +145,7 @@ void frmCssz::setMode(Mode mode)
     Cmd_saveuser->setEnabled(!browsing);
     // The list cannot change while an entry is being added or edited.
     SSTab1->setEnabled(browsing);
-    SetEditable(!browsing);
-}
-
-void frmCssz::SetEditable(bool editable)
-{
-    for (QWidget *control : findChildren<QWidget *>()) {
-        const QString prefix = control->objectName().left(3);
-        if (auto *box = qobject_cast<QLineEdit *>(control);
-            box && prefix.compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0) {
-            box->setReadOnly(!editable);
-            setBackground(box, editable ? kEditableBack : kLockedBack);
-        } else if (auto *combo = qobject_cast<QComboBox *>(control);
-                   combo && prefix.compare(QLatin1String("CMB"), Qt::CaseInsensitive) == 0) {
-            // A combo box has no read-only state: a locked one takes no input at all.
-            if (combo->lineEdit())
-                combo->lineEdit()->setReadOnly(!editable);
-            combo->setEnabled(editable);
-            setBackground(combo, editable ? kEditableBack : kLockedBack);
-        }
-    }
+    kv::SetEditable(this, !browsing);
 }
 
 void frmCssz::ClearInputs()

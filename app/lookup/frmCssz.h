@@ -44,9 +44,6 @@ private:
 
     // Buttons, captions and the tab strip of each mode, and the input boxes' lock.
     void setMode(Mode mode);
-    // Text boxes named "TXT…" and combo boxes named "CMB…" (any letter case): read-only and
-    // grey, or editable and white.
-    void SetEditable(bool editable);
     void ClearInputs();
     // Re-reads list `lx`; reports a database error and returns false.
     bool LoadCsszList(int lx);

@@ -1,5 +1,6 @@
 #include "app/lookup/frmFind.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
@@ -13,15 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 // Captions of the result columns and their widths in pixels; the first (ID) column is hidden.
 struct Column {
@@ -68,8 +60,8 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     Lvw1->setColumnHidden(0, true);
     Lvw1->installEventFilter(this);
 
-    cmdSure = makeButton("cmdSure", QStringLiteral("选择"), this);
-    CmdExit = makeButton("CmdExit", QStringLiteral("关闭"), this);
+    cmdSure = kv::makeButton("cmdSure", QStringLiteral("选择"), this);
+    CmdExit = kv::makeButton("CmdExit", QStringLiteral("关闭"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdSure);

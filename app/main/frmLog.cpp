@@ -1,5 +1,6 @@
 #include "app/main/frmLog.h"
 
+#include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
@@ -44,14 +45,10 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label1 = new QLabel(QStringLiteral("密码"), Frame1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Label1 = kv::makeLabel("Label1", QStringLiteral("密码"), Frame1);
+    Text1 = kv::makeLineEdit("Text1", Frame1, Label1);
     Text1->setEchoMode(QLineEdit::Password);
-    Label1->setBuddy(Text1);
-    lblPassword = new QLabel(QStringLiteral("初始密码：") + kv::kInitialPassword, Frame1);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    lblPassword = kv::makeLabel("lblPassword", QStringLiteral("初始密码：") + kv::kInitialPassword, Frame1);
     mycmdSure = new ImgOneLabel(Frame1);
     mycmdSure->setObjectName(QStringLiteral("mycmdSure"));
     mycmdSure->setMyLabeLcaption(QStringLiteral("确定"));

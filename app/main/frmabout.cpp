@@ -1,5 +1,6 @@
 #include "app/main/frmabout.h"
 
+#include "app/controls/FormControls.h"
 #include "app/main/SystemInfo.h"
 #include "syscom/MsgBox.h"
 
@@ -14,15 +15,13 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmabout"));
     setWindowTitle(QStringLiteral("关于 "));
 
-    lblTitle = new QLabel(QStringLiteral("Kelvanto"), this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle = kv::makeLabel("lblTitle", QStringLiteral("Kelvanto"), this);
     QFont titleFont = lblTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
 
-    lblVersion = new QLabel(VersionLine(), this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion = kv::makeLabel("lblVersion", VersionLine(), this);
 
     Txt_infor = new QPlainTextEdit(this);
     Txt_infor->setObjectName(QStringLiteral("Txt_infor"));
@@ -32,11 +31,10 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
                                            "让每一位客户都得到及时的关照。"));
     Txt_infor->setAccessibleName(QStringLiteral("说明"));
 
-    cmdSysInfo = new QPushButton(QStringLiteral("系统信息(&S)..."), this);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setAutoDefault(false);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdSysInfo = kv::makeButton("cmdSysInfo", QStringLiteral("系统信息(&S)..."), this);
+    cmdOK = kv::makeButton("cmdOK", QStringLiteral("确定"), this);
+    // 确定 is the dialog's default button: Enter presses it.
+    cmdOK->setAutoDefault(true);
     cmdOK->setDefault(true);
 
     auto *buttons = new QHBoxLayout;

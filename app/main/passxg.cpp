@@ -1,5 +1,6 @@
 #include "app/main/passxg.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
@@ -12,51 +13,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QLineEdit *makePasswordBox(const char *name, QLabel *label, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEchoMode(QLineEdit::Password);
-    label->setBuddy(box);
-    return box;
-}
-
-QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter is handled by the dialog, never by a default button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-}  // namespace
-
 passxg::passxg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("passxg"));
     setWindowTitle(QStringLiteral("修改密码"));
 
-    Label3 = makeLabel("Label3", QStringLiteral("用户名"), this);
-    Label2 = makeLabel("Label2", kv::kUserCode, this);
-    Label4 = makeLabel("Label4", QStringLiteral("旧密码："), this);
-    oldpassword = makePasswordBox("oldpassword", Label4, this);
-    Label1 = makeLabel("Label1", QStringLiteral("新密码："), this);
-    newpassword = makePasswordBox("newpassword", Label1, this);
-    Label5 = makeLabel("Label5", QStringLiteral("确认密码："), this);
-    surepassword = makePasswordBox("surepassword", Label5, this);
-    cmdSure = makeButton("cmdSure", QStringLiteral("确定"), this);
-    cmdCancel = makeButton("cmdCancel", QStringLiteral("取消"), this);
+    Label3 = kv::makeLabel("Label3", QStringLiteral("用户名"), this);
+    Label2 = kv::makeLabel("Label2", kv::kUserCode, this);
+    Label4 = kv::makeLabel("Label4", QStringLiteral("旧密码："), this);
+    oldpassword = kv::makeLineEdit("oldpassword", this, Label4);
+    Label1 = kv::makeLabel("Label1", QStringLiteral("新密码："), this);
+    newpassword = kv::makeLineEdit("newpassword", this, Label1);
+    Label5 = kv::makeLabel("Label5", QStringLiteral("确认密码："), this);
+    surepassword = kv::makeLineEdit("surepassword", this, Label5);
+    for (QLineEdit *box : {oldpassword, newpassword, surepassword})
+        box->setEchoMode(QLineEdit::Password);
+    // Enter is handled by the dialog (eventFilter), never by a default button.
+    cmdSure = kv::makeButton("cmdSure", QStringLiteral("确定"), this);
+    cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
 
     auto *grid = new QGridLayout;
     grid->addWidget(Label3, 0, 0);

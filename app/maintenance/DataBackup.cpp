@@ -1,12 +1,12 @@
 #include "app/maintenance/DataBackup.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/MouseState.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +31,7 @@ QString failureText(const QString &description)
 
 }  // namespace
 
-DataBackup::DataBackup(QWidget *parent) : QDialog(parent)
+DataBackup::DataBackup(QWidget *parent) : CopyDialog(parent)
 {
     setObjectName(QStringLiteral("DataBackup"));
     setWindowTitle(kTitle + QStringLiteral("-----数据备份"));
@@ -42,18 +42,14 @@ DataBackup::DataBackup(QWidget *parent) : QDialog(parent)
     auto *page = new QWidget(SSTab1);
     SSTab1->addTab(page, QStringLiteral("数据备份"));
 
-    Cmd_select = new QPushButton(QStringLiteral("选择备份路径及备份之后的文件名"), page);
-    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
-    Txt_path = new QLineEdit(page);
-    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择备份路径及备份之后的文件名"), page);
+    // A focused 选择 button takes Enter, as a dialog's buttons do.
+    Cmd_select->setAutoDefault(true);
+    Txt_path = kv::makeLineEdit("Txt_path", page);
     Txt_path->setMinimumWidth(420);
     Txt_path->setAccessibleName(QStringLiteral("备份文件"));
-    Cmd_sure = new QPushButton(QStringLiteral("确定备份"), page);
-    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
-    Cmd_exit = new QPushButton(QStringLiteral("取消备份"), page);
-    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
-    Cmd_sure->setAutoDefault(false);
-    Cmd_exit->setAutoDefault(false);
+    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定备份"), page);
+    Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消备份"), page);
 
     auto *grid = new QGridLayout(page);
     grid->addWidget(Cmd_select, 0, 0, 1, 2);
@@ -81,7 +77,7 @@ void DataBackup::chooseFile()
 
 void DataBackup::makeBackup()
 {
-    if (m_copying)
+    if (copying())
         return;
     const QString target = Txt_path->text().trimmed();
     if (target.isEmpty()) {
@@ -100,10 +96,9 @@ void DataBackup::makeBackup()
         kv::BusyGuard busy;
         // While the copy runs the dialog stays open (reject and close wait for it) and the
         // progress window, once shown, holds back clicks on every other window.
-        m_copying = true;
+        CopyingGuard copyRuns(*this);
         kv::CopyProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候..."));
         done = kv::AccountSetFiles::backup(source, target, errText, progress.callback());
-        m_copying = false;
     }
     if (!done) {
         tell(failureText(errText), vl::MsgIcon::Exclamation);
@@ -111,20 +106,6 @@ void DataBackup::makeBackup()
     }
     tell(QStringLiteral("帐套备份成功！"), vl::MsgIcon::Information);
     accept();
-}
-
-void DataBackup::reject()
-{
-    if (!m_copying)
-        QDialog::reject();
-}
-
-void DataBackup::closeEvent(QCloseEvent *event)
-{
-    if (m_copying)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
 }
 
 namespace kv {

@@ -1,13 +1,12 @@
 #pragma once
 // Backup: copies the default account set to a file the user names.
-#include <QDialog>
+#include "app/maintenance/CopyDialog.h"
 
-class QCloseEvent;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-class DataBackup : public QDialog
+class DataBackup : public CopyDialog
 {
     Q_OBJECT
 public:
@@ -18,18 +17,12 @@ public:
     // Copies the account set to the file in Txt_path; closes the dialog when done.
     void makeBackup();
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     QTabWidget *SSTab1 = nullptr;
     QPushButton *Cmd_select = nullptr;
     QLineEdit *Txt_path = nullptr;
     QPushButton *Cmd_sure = nullptr;
     QPushButton *Cmd_exit = nullptr;
-    bool m_copying = false;
 };
 
 namespace kv {

@@ -1,5 +1,6 @@
 #include "app/maintenance/DataRestore.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/AccountSet.h"
 #include "app/data/MouseState.h"
 #include "app/main/MDIForm1.h"
@@ -9,7 +10,6 @@
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -37,26 +37,20 @@ bool sameAccountSet(const QString &source, const QString &target)
 
 }  // namespace
 
-DataRestore::DataRestore(QWidget *parent) : QDialog(parent)
+DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
 {
     setObjectName(QStringLiteral("DataRestore"));
     setWindowTitle(kTitle + QStringLiteral("-----数据恢复"));
     setWindowIcon(QApplication::windowIcon());
 
-    Label1 = new QLabel(QStringLiteral("已备份的文件路径"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Cmd_select = new QPushButton(QStringLiteral("选择您已经备份的文件"), this);
-    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
-    Txt_path = new QLineEdit(this);
-    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Label1 = kv::makeLabel("Label1", QStringLiteral("已备份的文件路径"), this);
+    Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择您已经备份的文件"), this);
+    // A focused 选择 button takes Enter, as a dialog's buttons do.
+    Cmd_select->setAutoDefault(true);
+    Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
     Txt_path->setMinimumWidth(420);
-    Label1->setBuddy(Txt_path);
-    Cmd_sure = new QPushButton(QStringLiteral("确定恢复"), this);
-    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
-    Cmd_exit = new QPushButton(QStringLiteral("取消恢复"), this);
-    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
-    Cmd_sure->setAutoDefault(false);
-    Cmd_exit->setAutoDefault(false);
+    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定恢复"), this);
+    Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消恢复"), this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
@@ -83,7 +77,7 @@ void DataRestore::chooseFile()
 
 void DataRestore::restore()
 {
-    if (m_copying)
+    if (copying())
         return;
     const QString source = Txt_path->text().trimmed();
     const QString target = kv::DataPath;
@@ -116,12 +110,11 @@ void DataRestore::restore()
         kv::BusyGuard busy;
         // While the copy runs the dialog stays open (reject and close wait for it) and the
         // progress window, once shown, holds back clicks on every other window.
-        m_copying = true;
+        CopyingGuard copyRuns(*this);
         setWindowTitle(QStringLiteral("正在恢复数据库，请稍候..."));
         kv::CopyProgressWindow progress(this, QStringLiteral("正在恢复数据库，请稍候..."));
         done = kv::AccountSetFiles::restore(source, target, errText, progress.callback());
         setWindowTitle(QStringLiteral("数据恢复"));
-        m_copying = false;
     }
     if (!done) {
         vl::MsgBox(QStringLiteral("数据库恢复失败！请检查目标数据库是否处于打开状态，如处于打开状态，请您关闭之后重新恢复！") + kCrLf
@@ -143,20 +136,6 @@ void DataRestore::restore()
         }
         main->close();
     }
-}
-
-void DataRestore::reject()
-{
-    if (!m_copying)
-        QDialog::reject();
-}
-
-void DataRestore::closeEvent(QCloseEvent *event)
-{
-    if (m_copying)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
 }
 
 namespace kv {

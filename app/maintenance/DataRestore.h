@@ -1,13 +1,12 @@
 #pragma once
 // Restore: replaces the account set in use by a backup file, then ends the program.
-#include <QDialog>
+#include "app/maintenance/CopyDialog.h"
 
-class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class DataRestore : public QDialog
+class DataRestore : public CopyDialog
 {
     Q_OBJECT
 public:
@@ -19,18 +18,12 @@ public:
     // restore the dialog and the main window close, so the program ends.
     void restore();
 
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     QLabel *Label1 = nullptr;
     QPushButton *Cmd_select = nullptr;
     QLineEdit *Txt_path = nullptr;
     QPushButton *Cmd_sure = nullptr;
     QPushButton *Cmd_exit = nullptr;
-    bool m_copying = false;
 };
 
 namespace kv {

@@ -1,5 +1,6 @@
 #include "app/maintenance/ZT_select.h"
 
+#include "app/controls/FormControls.h"
 #include "app/data/AccountSet.h"
 #include "app/data/MouseState.h"
 #include "app/data/Startup.h"
@@ -28,20 +29,14 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ZT_select"));
     setWindowTitle(QStringLiteral("设置默认帐套"));
 
-    Label1 = new QLabel(QStringLiteral("设置默认帐套路径"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Cmd_select = new QPushButton(QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), this);
-    Cmd_select->setObjectName(QStringLiteral("Cmd_select"));
-    Txt_path = new QLineEdit(this);
-    Txt_path->setObjectName(QStringLiteral("Txt_path"));
+    Label1 = kv::makeLabel("Label1", QStringLiteral("设置默认帐套路径"), this);
+    Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), this);
+    // A focused 选择 button takes Enter, as a dialog's buttons do.
+    Cmd_select->setAutoDefault(true);
+    Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
     Txt_path->setMinimumWidth(420);
-    Label1->setBuddy(Txt_path);
-    Cmd_sure = new QPushButton(QStringLiteral("确定"), this);
-    Cmd_sure->setObjectName(QStringLiteral("Cmd_sure"));
-    Cmd_exit = new QPushButton(QStringLiteral("取消"), this);
-    Cmd_exit->setObjectName(QStringLiteral("Cmd_exit"));
-    Cmd_sure->setAutoDefault(false);
-    Cmd_exit->setAutoDefault(false);
+    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定"), this);
+    Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消"), this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Cmd_select, 0, 0, 1, 3);
