@@ -61,11 +61,14 @@ public:
     {
         vl::setFileDialogHandler([this](const vl::FileDialogRequest &r) -> std::optional<QString> {
             requests.append(r);
-            if (answers.empty())
+            if (answers.empty() || !answers.front()) {
+                if (!answers.empty())
+                    answers.pop_front();
                 return std::nullopt;
-            auto a = answers.front();
+            }
+            const QString path = *answers.front();
             answers.pop_front();
-            return a;
+            return path;
         });
     }
     ~FileDialogScript() { vl::setFileDialogHandler({}); }
