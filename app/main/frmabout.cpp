@@ -33,9 +33,11 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
 
     cmdSysInfo = kv::makeButton("cmdSysInfo", QStringLiteral("系统信息(&S)..."), this);
     cmdOK = kv::makeButton("cmdOK", QStringLiteral("确定"), this);
-    // 确定 is the dialog's default button: Enter presses it.
+    // 确定 is the dialog's default button: Enter presses it, unless the focus is on 系统信息,
+    // which then takes the Enter itself.
     cmdOK->setAutoDefault(true);
     cmdOK->setDefault(true);
+    cmdSysInfo->setAutoDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

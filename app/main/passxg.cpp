@@ -26,8 +26,11 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
     newpassword = kv::makeLineEdit("newpassword", this, Label1);
     Label5 = kv::makeLabel("Label5", QStringLiteral("确认密码："), this);
     surepassword = kv::makeLineEdit("surepassword", this, Label5);
-    for (QLineEdit *box : {oldpassword, newpassword, surepassword})
+    // Every typed character shows as "*" (the style's own mask is a dot).
+    for (QLineEdit *box : {oldpassword, newpassword, surepassword}) {
         box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    }
     // Enter is handled by the dialog (eventFilter), never by a default button.
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("确定"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);

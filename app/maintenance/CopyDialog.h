@@ -1,9 +1,12 @@
 #pragma once
 // The base of the dialogs that copy an account set (backup and restore): while a copy runs the
-// dialog stays open, so neither its cancel button nor the window's close box can end it.
+// dialog stays open, so neither its cancel button nor the window's close box can end it. The
+// dialogs have no default button: Enter presses the button that has the focus and does nothing
+// in the path box.
 #include <QDialog>
 
 class QCloseEvent;
+class QKeyEvent;
 
 class CopyDialog : public QDialog
 {
@@ -17,6 +20,8 @@ public:
 protected:
     // Ignored while a copy runs.
     void closeEvent(QCloseEvent *event) override;
+    // Enter presses the focused button, and only that one.
+    void keyPressEvent(QKeyEvent *event) override;
 
     bool copying() const { return m_copying; }
 

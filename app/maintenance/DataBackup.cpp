@@ -43,8 +43,6 @@ DataBackup::DataBackup(QWidget *parent) : CopyDialog(parent)
     SSTab1->addTab(page, QStringLiteral("数据备份"));
 
     Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择备份路径及备份之后的文件名"), page);
-    // A focused 选择 button takes Enter, as a dialog's buttons do.
-    Cmd_select->setAutoDefault(true);
     Txt_path = kv::makeLineEdit("Txt_path", page);
     Txt_path->setMinimumWidth(420);
     Txt_path->setAccessibleName(QStringLiteral("备份文件"));

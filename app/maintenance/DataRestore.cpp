@@ -45,8 +45,6 @@ DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
 
     Label1 = kv::makeLabel("Label1", QStringLiteral("已备份的文件路径"), this);
     Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择您已经备份的文件"), this);
-    // A focused 选择 button takes Enter, as a dialog's buttons do.
-    Cmd_select->setAutoDefault(true);
     Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
     Txt_path->setMinimumWidth(420);
     Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定恢复"), this);

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void versionLineFromBuildVersion();
     void controls();
     void okCloses();
+    void enterPressesFocusedButton();
     void noToolShowsMessage();
     void configuredToolIsStarted();
     void installedToolIsStarted();
@@ -101,6 +102,25 @@ void TestFrmabout::okCloses()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestFrmabout::enterPressesFocusedButton()
+{
+    kvtest::MessageRecorder messages;  // no tool on PATH
+    frmabout dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *sysInfo = dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"));
+    sysInfo->setFocus();
+    QTest::keyClick(sysInfo, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("此时系统信息不可用")});
+    QVERIFY(dialog.isVisible());
+
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Return);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }

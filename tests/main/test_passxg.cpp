@@ -129,6 +129,8 @@ void TestPassxg::controlsAndLabels()
         QCOMPARE(label->text(), captions[i]);
         QCOMPARE(label->buddy(), box);
         QCOMPARE(box->echoMode(), QLineEdit::Password);
+        box->setText(QStringLiteral("a 1"));
+        QCOMPARE(box->displayText(), QStringLiteral("***"));  // each character shows as "*"
     }
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdSure"))->text(), QStringLiteral("确定"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QStringLiteral("取消"));

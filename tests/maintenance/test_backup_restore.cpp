@@ -321,6 +321,44 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("old.DLL")));
     }
 
+    // The dialogs have no default button: Enter presses the focused button and nothing else.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("fileDialogs");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("open");
+        for (const bool restore : {false, true}) {
+            const char *form = restore ? "restore, " : "backup, ";
+            const QString empty = restore ? QStringLiteral("请您选择备份文件！") : QStringLiteral("请您选择备份路径！");
+            QTest::addRow("%sTxt_path", form) << restore << "Txt_path" << 0 << QStringList() << true;
+            QTest::addRow("%sCmd_select", form) << restore << "Cmd_select" << 1 << QStringList() << true;
+            QTest::addRow("%sCmd_sure", form) << restore << "Cmd_sure" << 0 << QStringList{empty} << true;
+            QTest::addRow("%sCmd_exit", form) << restore << "Cmd_exit" << 0 << QStringList() << false;
+        }
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(bool, restore);
+        QFETCH(QString, focus);
+        QFETCH(int, fileDialogs);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, open);
+        kvtest::MessageRecorder messages;
+        kvtest::FileDialogScript files;  // cancelled
+        std::unique_ptr<QDialog> dialog(restore ? static_cast<QDialog *>(new DataRestore) : new DataBackup);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QWidget *control = dialog->findChild<QWidget *>(focus);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        QCOMPARE(files.requests.size(), fileDialogs);
+        QCOMPARE(messages.texts(), texts);
+        QCOMPARE(dialog->isVisible(), open);
+    }
+
     void backupThenRestoreRoundTrip()
     {
         const QString backup = path(QStringLiteral("备份/帐本2024年01月05日备份.dll"));
