@@ -307,6 +307,14 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         errText = QStringLiteral("“%1”是一个文件夹，不能用作目标文件。").arg(QDir::toNativeSeparators(finalTarget));
         return false;
     }
+    // A read-only file is not replaced: neither one this user may not write nor one that no one
+    // may write (the owner's choice holds for the superuser too).
+    if (targetInfo.isFile()
+        && (!targetInfo.isWritable()
+            || !(targetInfo.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))) {
+        errText = QStringLiteral("“%1”是只读文件，不能覆盖。").arg(QDir::toNativeSeparators(finalTarget));
+        return false;
+    }
 
     TemporaryCopy copy;
     if (!copy.create(finalTarget, errText))

@@ -144,6 +144,7 @@ private Q_SLOTS:
         QTest::newRow("source damaged") << "damaged" << "已损坏";
         QTest::newRow("required table missing") << "required" << "NoSuchTable";
         QTest::newRow("target disk full") << "full" << "磁盘空间不足";
+        QTest::newRow("target is read-only") << "readonly" << "只读";
         QTest::newRow("target is a folder") << "folder" << "文件夹";
         QTest::newRow("target folder is a file") << "folderfile" << "无法在";
         QTest::newRow("target locked by another connection") << "locked" << "正被其它连接使用";
@@ -182,6 +183,8 @@ private Q_SLOTS:
             QVERIFY(kvtest::damageTail(source));
         } else if (kind == QLatin1String("required")) {
             options.requiredTables = {QStringLiteral("acustom"), QStringLiteral("NoSuchTable")};
+        } else if (kind == QLatin1String("readonly")) {
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         } else if (kind == QLatin1String("folder")) {
             target = path(QStringLiteral("folder.dll"));
             QVERIFY(QDir().mkpath(target));
