@@ -243,10 +243,12 @@ bool Comm_oper::GetBinaryFileFromByte(const QByteArray &FileSource, const QStrin
                        nullptr, kModule, false);
         return false;
     }
-    // Written from the first byte on over whatever the file held; it is not shortened.
-    QFile file(GetFileNameAndPath);
-    if (!file.open(QIODevice::ReadWrite) || file.write(FileSource) != FileSource.size() || !file.flush()) {
-        vl::ShowErrMsg(procedure, QString(), nullptr, QStringLiteral("comm_oper-VuSysCom"), true, fileErrorText(file));
+    // The bytes replace the file as a whole: the tail of an older, longer file would spoil it.
+    QSaveFile file(GetFileNameAndPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(FileSource) != FileSource.size() || !file.commit()) {
+        const QString text = fileErrorText(file);
+        file.cancelWriting();
+        vl::ShowErrMsg(procedure, QString(), nullptr, QStringLiteral("comm_oper-VuSysCom"), true, text);
         return false;
     }
     return true;
@@ -401,10 +403,14 @@ QString Comm_oper::writeInforToBinaryFile(const QString &fpath, const QString &s
             return fail(QStringLiteral("溢出"));  // nothing is written
         buffer.append(char(*code + kInforOffset));
     }
-    // Written over the old file from its first byte; bytes past the new text stay as they were.
-    QFile file(fpath);
-    if (!file.open(QIODevice::ReadWrite) || file.write(buffer) != buffer.size() || !file.flush())
-        return fail(fileErrorText(file));
+    // The new text replaces the file as a whole: the tail of an older, longer text would be read
+    // back as part of the new one.
+    QSaveFile file(fpath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit()) {
+        const QString text = fileErrorText(file);
+        file.cancelWriting();
+        return fail(text);
+    }
     return QString(QLatin1String(""));
 }
 

@@ -14,7 +14,7 @@ enum sys_modle { Sys_Nt = 0, sys_95or98 = 1, sys_win32 = 2, sys_unKnown = 3 };
 class VLSYSCOM_EXPORT Comm_oper
 {
 public:
-    // Writes `FileSource` into the file from its first byte on; the file is not shortened.
+    // Writes `FileSource` as the file's whole content, replacing what it held.
     bool GetBinaryFileFromByte(const QByteArray &FileSource, const QString &GetFileNameAndPath);
     // Lets the user drag `window` (which may have no title bar) from a mouse-press handler.
     void MoveNOTILE(QWidget *window);
@@ -39,8 +39,8 @@ public:
     bool GetpicFromdb(const QSqlField &Fld, const QString &Bfile);
     void CreateBatFile(const QString &Cmd, const QString &BatFilePath);
     // The information file: a zero byte, then one byte per character (its code plus 120). Only
-    // codes 0..135 can be stored; the file is written over in place, not shortened. Reading
-    // returns at most 120 characters, spaces trimmed; a missing file is created empty.
+    // codes 0..135 can be stored; writing replaces the whole file. Reading returns at most 120
+    // characters, spaces trimmed; a missing file is created empty.
     QString writeInforToBinaryFile(const QString &fpath, const QString &strInfor);
     QString getInforFromBinaryFile(const QString &fpath);
 };

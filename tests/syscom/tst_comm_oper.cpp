@@ -70,7 +70,7 @@ private slots:
     void inforFileBytes();
     void inforRoundTrip_data();
     void inforRoundTrip();
-    void inforOverwritesInPlace();
+    void inforReplacesOlderLongerText();
     void inforReadsAtMost120Characters();
     void inforRefusesCharactersOutOfRange_data();
     void inforRefusesCharactersOutOfRange();
@@ -399,15 +399,17 @@ void TestCommOper::inforRoundTrip()
     QVERIFY(messages.messages.isEmpty());
 }
 
-void TestCommOper::inforOverwritesInPlace()
+// A shorter text written over a longer one leaves nothing of the old one behind: the password
+// read back is the one saved last.
+void TestCommOper::inforReplacesOlderLongerText()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("infor.ini"));
+    const QString path = dir.filePath(QStringLiteral("configCnn.ini"));
     Comm_oper c;
-    c.writeInforToBinaryFile(path, QStringLiteral("abcdefghij"));
-    c.writeInforToBinaryFile(path, QStringLiteral("XYZ"));
-    QCOMPARE(readBytes(path), inforBytes(QStringLiteral("XYZdefghij")));
-    QCOMPARE(c.getInforFromBinaryFile(path), QStringLiteral("XYZdefghij"));
+    c.writeInforToBinaryFile(path, QStringLiteral("(local)|vlcustom|sa|longpassword"));
+    c.writeInforToBinaryFile(path, QStringLiteral("(local)|vlcustom|sa|pw"));
+    QCOMPARE(readBytes(path), inforBytes(QStringLiteral("(local)|vlcustom|sa|pw")));
+    QCOMPARE(c.getInforFromBinaryFile(path), QStringLiteral("(local)|vlcustom|sa|pw"));
 }
 
 void TestCommOper::inforReadsAtMost120Characters()
@@ -519,9 +521,9 @@ void TestCommOper::binaryFileFromBytes()
     Comm_oper c;
     QVERIFY(c.GetBinaryFileFromByte(QByteArray("\x7f" "ELF\0\1", 6), path));
     QCOMPARE(readBytes(path), QByteArray("\x7f" "ELF\0\1", 6));
-    // Written from the first byte on; the file is not shortened.
+    // The bytes replace the file: nothing of an older, longer file stays behind them.
     QVERIFY(c.GetBinaryFileFromByte(QByteArray("12"), path));
-    QCOMPARE(readBytes(path), QByteArray("12LF\0\1", 6));
+    QCOMPARE(readBytes(path), QByteArray("12"));
     QVERIFY(messages.messages.isEmpty());
 }
 
