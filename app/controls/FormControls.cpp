@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTextEdit>
 
 namespace {
 
@@ -54,10 +56,17 @@ void SetEditable(QWidget *form, bool editable)
     const QColor &back = editable ? kEditableBack : kLockedBack;
     for (QWidget *control : form->findChildren<QWidget *>()) {
         const QString prefix = control->objectName().left(3);
-        if (auto *box = qobject_cast<QLineEdit *>(control);
-            box && prefix.compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0) {
+        const bool textPrefix = prefix.compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0;
+        if (auto *box = qobject_cast<QLineEdit *>(control); box && textPrefix) {
             box->setReadOnly(!editable);
             setBackground(box, back);
+        } else if (auto *lines = qobject_cast<QPlainTextEdit *>(control); lines && textPrefix) {
+            // A text box of several lines is locked the same way.
+            lines->setReadOnly(!editable);
+            setBackground(lines, back);
+        } else if (auto *rich = qobject_cast<QTextEdit *>(control); rich && textPrefix) {
+            rich->setReadOnly(!editable);
+            setBackground(rich, back);
         } else if (auto *combo = qobject_cast<QComboBox *>(control);
                    combo && prefix.compare(QLatin1String("CMB"), Qt::CaseInsensitive) == 0) {
             // A combo box has no read-only state: a locked one takes no input at all.

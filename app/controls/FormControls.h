@@ -21,9 +21,10 @@ QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent);
 // A one-line text box. When `label` is given, the box becomes the label's buddy.
 QLineEdit *makeLineEdit(const char *name, QWidget *parent, QLabel *label = nullptr);
 
-// Locks or unlocks the input boxes of `form`: text boxes whose object name starts with "TXT"
-// and combo boxes whose name starts with "CMB" (any letter case). Editable boxes are white,
-// locked ones read-only and grey; a locked combo box takes no input at all.
+// Locks or unlocks the input boxes of `form`: text boxes (of one line or several) whose object
+// name starts with "TXT" and combo boxes whose name starts with "CMB" (any letter case).
+// Editable boxes are white, locked ones read-only and grey; a locked combo box takes no input
+// at all.
 void SetEditable(QWidget *form, bool editable);
 
 }  // namespace kv
