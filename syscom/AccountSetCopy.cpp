@@ -393,6 +393,14 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         } else {
             dropOldJournal = true;
         }
+    } else {
+        // No file: a journal under its name was left by one that is gone, and would be played
+        // back into the copy as soon as the copy is opened.
+        const QString staleJournal = finalTarget + QLatin1String("-journal");
+        if (QFileInfo::exists(staleJournal) && !QFile::remove(staleJournal)) {
+            errText = QStringLiteral("无法删除旧的日志文件“%1”。").arg(QDir::toNativeSeparators(staleJournal));
+            return false;
+        }
     }
 
     if (::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(finalTarget).constData()) != 0) {

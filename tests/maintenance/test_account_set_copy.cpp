@@ -134,6 +134,28 @@ private Q_SLOTS:
         QVERIFY(kvtest::leftovers(m_dir->path()).isEmpty());
     }
 
+    void staleJournalOfAMissingTargetIsDropped()
+    {
+        // A journal left beside a file that is gone since (its writer crashed, the file was
+        // deleted): it must not be played back into the copy that takes the file's place.
+        const QString target = path(QStringLiteral("target.dll"));
+        const QString other = path(QStringLiteral("other.dll"));
+        QVERIFY(kvtest::makeAccountSet(other));
+        QVERIFY(kvtest::addBusinessRows(other, 100, QStringLiteral("O")));
+        {
+            // A small page cache spills to the file half-way: the journal is then a hot one.
+            vl::DbConnection writer(other, kKey);
+            QVERIFY(writer.exec(QStringLiteral("PRAGMA cache_size=2")).isActive());
+            vl::Transaction tx(writer);
+            QVERIFY(writer.exec(QStringLiteral("delete from Acustom")).isActive());
+            QVERIFY(QFile::copy(other + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+        }
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err), qPrintable(err));
+        QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
+        QVERIFY(!QFile::exists(target + QStringLiteral("-journal")));
+    }
+
     void failureLeavesTargetAsItWas_data()
     {
         QTest::addColumn<QString>("kind");
