@@ -79,13 +79,21 @@ QSqlQuery DbConnection::query() const
 QSqlQuery DbConnection::exec(const QString &sql, std::initializer_list<QVariant> values)
 {
     QSqlQuery q = query();
+    if (!isOpen()) {
+        // Keep the reason the file did not open: that is why the statement cannot run.
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("数据库连接未打开。");
+        return q;
+    }
     if (!q.prepare(sql)) {
         m_error = describeError(q.lastError());
         return q;
     }
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (q.exec())
+        m_error.clear();
+    else
         m_error = describeError(q.lastError());
     return q;
 }

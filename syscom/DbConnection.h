@@ -22,7 +22,8 @@ public:
     DbConnection &operator=(const DbConnection &) = delete;
 
     bool isOpen() const { return m_db.isOpen(); }
-    // The driver's description of why opening failed, or of the last failed statement.
+    // The driver's description of why opening failed or why the last statement failed; empty
+    // after a statement that succeeded.
     QString errorText() const { return m_error; }
     QSqlDatabase database() const { return m_db; }
     const QString &path() const { return m_path; }

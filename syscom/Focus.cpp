@@ -11,9 +11,15 @@ void FocusNextControl()
     if (!current)
         return;
     QWidget *window = current->window();
+    // Within a child window of a multiple-document frame the focus goes round that child
+    // window only, as Tab does.
+    QWidget *scope = current;
+    while (scope != window && scope->windowType() != Qt::SubWindow)
+        scope = scope->parentWidget();
     for (QWidget *next = current->nextInFocusChain(); next && next != current; next = next->nextInFocusChain()) {
-        if (next->window() == window && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
-            && next->isVisibleTo(window) && !next->focusProxy()) {
+        if (next->window() == window && (scope == window || scope->isAncestorOf(next))
+            && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(window)
+            && !next->focusProxy()) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }

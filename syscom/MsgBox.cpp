@@ -45,9 +45,12 @@ QMessageBox::StandardButtons toQtButtons(MsgButtons buttons)
 
 MsgAnswer showRealBox(const MsgRequest &request)
 {
-    // Parent on the active window so the box is modal to it and centred over it.
-    QMessageBox box(toQtIcon(request.icon), request.title, request.text,
-                    toQtButtons(request.buttons), QApplication::activeWindow());
+    // Parent on the active window so the box is modal to it and centred over it. The window
+    // system shows the program's name in place of an empty title, so a box without a title
+    // gets a blank one.
+    const QString title = request.title.isEmpty() ? QStringLiteral(" ") : request.title;
+    QMessageBox box(toQtIcon(request.icon), title, request.text, toQtButtons(request.buttons),
+                    QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -70,7 +71,8 @@ QMetaType metaTypeOf(Kind kind)
 }
 
 // Stored dates are ISO text; older rows may carry a time on a date column or none on a
-// date-time column, and both are read.
+// date-time column, and both are read. Dates typed into SQL text ('2024-3-7', '2024/3/7 9:05')
+// are read too, as the database engine the SQL was written for reads them.
 QDateTime parseDateTime(const QString &text)
 {
     QDateTime dt = QDateTime::fromString(text, kDateTimeFormat);
@@ -80,6 +82,17 @@ QDateTime parseDateTime(const QString &text)
         const QDate d = QDate::fromString(text.left(10), kDateFormat);
         if (d.isValid())
             dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid()) {
+        static const QRegularExpression loose(QStringLiteral(
+            "^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+        const auto m = loose.match(text);
+        if (m.hasMatch()) {
+            const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            if (d.isValid() && t.isValid())
+                dt = QDateTime(d, t);
+        }
     }
     return dt;
 }
@@ -154,34 +167,61 @@ void datePartFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // format(value, pattern) for the patterns stored SQL uses: date patterns written with
-// y, m, d, h, n (minutes), s; numeric patterns such as "0.00" or "#,##0.00".
+// y, m, d, h, n (minutes), s, where m and mm stand for minutes right after an hour or right
+// before seconds ("yyyy-mm-dd hh:mm:ss"); numeric patterns such as "0.00" or "#,##0.00".
 QString formatDatePattern(const QDateTime &dt, const QString &pattern)
 {
-    QString out;
-    const QString p = pattern.toLower();
-    for (int i = 0; i < p.size();) {
-        const QChar c = p[i];
+    struct Token {
+        QChar letter;  // y, m, d, h, n, s; null for literal text
+        int count;
+        QString text;
+    };
+    static const QString letters = QStringLiteral("ymdhns");
+    QList<Token> tokens;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i].toLower();
         int n = 1;
-        while (i + n < p.size() && p[i + n] == c)
+        while (i + n < pattern.size() && pattern[i + n].toLower() == c)
             ++n;
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
-        if (c == QLatin1Char('y'))
-            out += n >= 3 ? QString::number(d.year()) : pad(d.year() % 100, 2);
-        else if (c == QLatin1Char('m'))
-            out += n >= 2 ? pad(d.month(), 2) : QString::number(d.month());
-        else if (c == QLatin1Char('d'))
-            out += n >= 2 ? pad(d.day(), 2) : QString::number(d.day());
-        else if (c == QLatin1Char('h'))
-            out += n >= 2 ? pad(t.hour(), 2) : QString::number(t.hour());
-        else if (c == QLatin1Char('n'))
-            out += n >= 2 ? pad(t.minute(), 2) : QString::number(t.minute());
-        else if (c == QLatin1Char('s'))
-            out += n >= 2 ? pad(t.second(), 2) : QString::number(t.second());
+        if (letters.contains(c))
+            tokens.append(Token{c, n, QString()});
         else
-            out += QString(n, pattern[i]);
+            tokens.append(Token{QChar(), n, pattern.mid(i, n)});
         i += n;
+    }
+    auto neighbour = [&tokens](qsizetype from, int step) {
+        for (qsizetype j = from + step; j >= 0 && j < tokens.size(); j += step) {
+            if (!tokens[j].letter.isNull())
+                return tokens[j].letter;
+        }
+        return QChar();
+    };
+
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    auto pad = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+    auto number = [&pad](int v, int count) { return count >= 2 ? pad(v, 2) : QString::number(v); };
+    QString out;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token &tk = tokens[i];
+        QChar c = tk.letter;
+        if (c == QLatin1Char('m') && tk.count <= 2
+            && (neighbour(i, -1) == QLatin1Char('h') || neighbour(i, 1) == QLatin1Char('s')))
+            c = QLatin1Char('n');
+        if (c.isNull())
+            out += tk.text;
+        else if (c == QLatin1Char('y'))
+            out += tk.count >= 3 ? QString::number(d.year()) : pad(d.year() % 100, 2);
+        else if (c == QLatin1Char('m'))
+            out += number(d.month(), tk.count);
+        else if (c == QLatin1Char('d'))
+            out += number(d.day(), tk.count);
+        else if (c == QLatin1Char('h'))
+            out += number(t.hour(), tk.count);
+        else if (c == QLatin1Char('n'))
+            out += number(t.minute(), tk.count);
+        else
+            out += number(t.second(), tk.count);
     }
     return out;
 }
@@ -200,8 +240,12 @@ void formatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     static const QRegularExpression numericPattern(QStringLiteral("^[#,0]*(\\.([0#]+))?$"));
     const auto numeric = numericPattern.match(pattern);
     if (!pattern.isEmpty() && numeric.hasMatch() && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
-        const int decimals = numeric.captured(2).size();
-        out = QString::number(sqlite3_value_double(argv[0]), 'f', decimals);
+        const int decimals = int(numeric.captured(2).size());
+        QLocale c(QLocale::C);
+        // "#,##0" groups the thousands; without a comma the digits stand together.
+        c.setNumberOptions(pattern.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions
+                                                              : QLocale::OmitGroupSeparator);
+        out = c.toString(sqlite3_value_double(argv[0]), 'f', decimals);
     } else if (const QDateTime dt = argDateTime(argv[0]); !pattern.isEmpty() && type == SQLITE_TEXT && dt.isValid()) {
         out = formatDatePattern(dt, pattern);
     } else {
@@ -404,7 +448,7 @@ protected:
     bool fetchLast() override
     {
         if (isForwardOnly()) {
-            bool any = false;
+            bool any = at() >= 0;  // the current row is the last one when none follows
             QList<QVariant> row;
             while (stepInto(row)) {
                 m_current = row;
@@ -620,6 +664,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
 {
     if (isOpen())
         close();
+    setLastError(QSqlError());  // an earlier failed attempt is no concern of this one
     const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const bool create = options.contains(QLatin1String("KV_CREATE"));
     const bool readOnly = options.contains(QLatin1String("KV_READONLY"));
@@ -688,7 +733,8 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     // One file is the whole account set: rollback journal, never WAL.
     if (!readOnly && !execSimple("PRAGMA journal_mode=DELETE", QSqlError::ConnectionError, QStringLiteral("journal")))
         return fail(lastError().driverText(), lastError().databaseText());
-    execSimple("PRAGMA cache_size=-32768", QSqlError::ConnectionError, QStringLiteral("cache"));
+    // A larger page cache only speeds reading up; without it the connection works all the same.
+    sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     registerFunctions(m_db);
 
     setOpen(true);
@@ -729,8 +775,7 @@ bool SqlCipherDriver::commitTransaction()
 
 bool SqlCipherDriver::rollbackTransaction()
 {
-    for (SqlCipherResult *result : std::as_const(m_results))
-        sqlite3_reset(static_cast<sqlite3_stmt *>(result->handle().value<void *>()));
+    // Queries still reading go on with their rows: SQLite keeps pending reads through a rollback.
     return isOpen() && execSimple("ROLLBACK", QSqlError::TransactionError, QStringLiteral("Unable to rollback transaction"));
 }
 

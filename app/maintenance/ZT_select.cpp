@@ -82,8 +82,8 @@ void ZT_select::confirm()
         return;
     }
     // The check works on its own copy of the path: the account set in use stays as it is until
-    // start-up runs again.
-    if (!kv::HasTable(kv::NormaliseDataPath(Txt_path->text()), QStringLiteral("ACustomOperation"))) {
+    // start-up runs again. It checks the path that will be written (blanks around it removed).
+    if (!kv::HasTable(kv::NormaliseDataPath(path), QStringLiteral("ACustomOperation"))) {
         kv::NormalPointer();
         inform(QStringLiteral("默认帐套设置失败！！可能原因如下：") + kCrLf + kCrLf
                + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")

@@ -4,9 +4,16 @@
 #include "app/data/Schema.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QThread>
+#include <QVBoxLayout>
 
 class TestSharedRoutines : public QObject
 {
@@ -198,6 +205,93 @@ private Q_SLOTS:
         QString err;
         QVERIFY(!kv::FillCombo(&combo, QStringLiteral("select id,mc from nosuchtable"), "id", "mc", &err));
         QVERIFY(err.contains(QStringLiteral("nosuchtable")));
+    }
+
+    void enterMovesToNextControl()
+    {
+        // Two child windows of one frame, each with three boxes, the middle one disabled.
+        QMainWindow frame;
+        auto *area = new QMdiArea(&frame);
+        frame.setCentralWidget(area);
+        QList<QLineEdit *> boxes;
+        for (int w = 0; w < 2; ++w) {
+            auto *form = new QWidget;
+            auto *layout = new QVBoxLayout(form);
+            for (int i = 0; i < 3; ++i) {
+                boxes << new QLineEdit(form);
+                layout->addWidget(boxes.last());
+            }
+            boxes[w * 3 + 1]->setEnabled(false);
+            area->addSubWindow(form)->show();
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        area->setActiveSubWindow(area->subWindowList().first());
+        boxes[0]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), boxes[0]);
+
+        int key = 65;  // any other key does nothing
+        kv::EnterToTab(key);
+        QCOMPARE(QApplication::focusWidget(), boxes[0]);
+        key = 13;
+        kv::EnterToTab(key);
+        QCOMPARE(key, 13);
+        QCOMPARE(QApplication::focusWidget(), boxes[2]);  // the disabled box is passed over
+        // From the last box the focus goes round within the same child window, as Tab does.
+        kv::EnterToTab(key);
+        QCOMPARE(QApplication::focusWidget(), boxes[0]);
+        QCOMPARE(area->activeSubWindow(), area->subWindowList().first());
+    }
+
+    void realMessageBox_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("qtIcon");
+        QTest::addColumn<QString>("shownTitle");
+        using B = vl::MsgButtons;
+        using I = vl::MsgIcon;
+        using A = vl::MsgAnswer;
+        QTest::newRow("default title") << int(B::Ok) << int(I::None) << QString() << int(QMessageBox::Ok) << int(A::Ok)
+                                       << int(QMessageBox::NoIcon) << QStringLiteral("vorlandCustom");
+        // The window system would show the program's name for an empty title: it is kept blank.
+        QTest::newRow("no title") << int(B::Ok) << int(I::None) << vl::kNoTitle << int(QMessageBox::Ok) << int(A::Ok)
+                                  << int(QMessageBox::NoIcon) << QStringLiteral(" ");
+        QTest::newRow("question, no") << int(B::YesNo) << int(I::Question) << QStringLiteral("警告！") << int(QMessageBox::No)
+                                      << int(A::No) << int(QMessageBox::Question) << QStringLiteral("警告！");
+        QTest::newRow("exclamation, cancel") << int(B::OkCancel) << int(I::Exclamation) << QStringLiteral("提示")
+                                             << int(QMessageBox::Cancel) << int(A::Cancel) << int(QMessageBox::Warning)
+                                             << QStringLiteral("提示");
+    }
+
+    void realMessageBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        QFETCH(int, qtIcon);
+        QFETCH(QString, shownTitle);
+        QCoreApplication::setApplicationName(QStringLiteral("vorlandCustom"));
+        QString seenTitle, seenText;
+        int seenIcon = -1;
+        kvtest::onNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            seenIcon = int(box->icon());
+            box->button(QMessageBox::StandardButton(press))->click();
+        });
+        const vl::MsgAnswer got = vl::MsgBox(QStringLiteral("数据库连接失败!"), vl::MsgButtons(buttons), vl::MsgIcon(icon), title);
+        QCOMPARE(int(got), answer);
+        QCOMPARE(seenText, QStringLiteral("数据库连接失败!"));
+        QCOMPARE(seenTitle, shownTitle);
+        QCOMPARE(seenIcon, qtIcon);
     }
 
     void rightsAreFull() { QCOMPARE(kv::GetRight(QStringLiteral("Userandpower")), 2); }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlField>
@@ -26,10 +27,22 @@ class TestSqlCipherDriver : public QObject
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // How many descriptors of this process have `file` open.
+    static int openDescriptors(const QString &file)
+    {
+        const QString target = QFileInfo(file).canonicalFilePath();
+        int n = 0;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            n += fd.symLinkTarget() == target;
+        return n;
+    }
+
 private Q_SLOTS:
     void init()
     {
-        m_path = path(QStringLiteral("t%1.dll").arg(QDateTime::currentMSecsSinceEpoch()));
+        static int serial = 0;
+        m_path = path(QStringLiteral("t%1.dll").arg(++serial));
         DbConnection cn(m_path, kKey, QStringLiteral("KV_CREATE"));
         QVERIFY2(cn.isOpen(), qPrintable(cn.errorText()));
         QVERIFY(cn.exec(QStringLiteral("create table t (id integer primary key, name text collate nocase,"
@@ -159,7 +172,13 @@ private Q_SLOTS:
         QTest::newRow("format date") << "select format(born,'yyyy-mm-dd') from t where id=1" << QVariant("2024-03-07");
         QTest::newRow("format datetime") << "select format(seen,'yyyy年m月d日 hh:nn:ss') from t where id=1"
                                          << QVariant(QStringLiteral("2024年3月7日 15:30:12"));
+        QTest::newRow("format datetime, mm after hh is minutes")
+            << "select format(seen,'yyyy-mm-dd hh:mm:ss') from t where id=1" << QVariant("2024-03-07 15:30:12");
+        QTest::newRow("format mm before ss is minutes") << "select format(seen,'mm:ss') from t where id=1" << QVariant("30:12");
+        QTest::newRow("format typed date") << "select format('2024-3-7','yyyy-mm-dd hh:mm:ss')"
+                                           << QVariant("2024-03-07 00:00:00");
         QTest::newRow("format number") << "select format(amount,'0.00') from t where id=1" << QVariant("2.50");
+        QTest::newRow("format grouped number") << "select format(1234567.5,'#,##0.00')" << QVariant("1,234,567.50");
         QTest::newRow("nocase equal") << "select count(*) from t where name='aBC'" << QVariant(1);
         QTest::newRow("top 1") << "select top 1 id from t order by id desc" << QVariant(2);
         QTest::newRow("where on month/day") << "select count(*) from t where month(born)=3 and day(born)=7" << QVariant(1);
@@ -189,6 +208,19 @@ private Q_SLOTS:
         DbConnection cn(m_path, kKey);
         QCOMPARE(cn.scalar(QStringLiteral("select count(*) from t")).toInt(), 2);
         {
+            // A query read half-way before a rolled-back transaction goes on with its own rows.
+            QSqlQuery open = cn.exec(QStringLiteral("select id from t order by id"));
+            QVERIFY(open.next());
+            QCOMPARE(open.value(0).toInt(), 1);
+            {
+                vl::Transaction tx(cn);
+                QVERIFY(cn.exec(QStringLiteral("delete from t where id=2")).isActive());
+            }
+            QVERIFY(open.next());
+            QCOMPARE(open.value(0).toInt(), 2);
+            QVERIFY(!open.next());
+        }
+        {
             vl::Transaction tx(cn);
             QVERIFY(cn.exec(QStringLiteral("delete from t where id=2")).isActive());
             QVERIFY(tx.commit());
@@ -205,6 +237,8 @@ private Q_SLOTS:
         QVERIFY(fwd.next());
         QCOMPARE(fwd.value(0).toInt(), 2);
         QVERIFY(!fwd.previous());
+        QVERIFY(fwd.last());  // already on the last row
+        QCOMPARE(fwd.value(0).toInt(), 2);
 
         QSqlQuery scroll(cn.database());
         QVERIFY(scroll.exec(QStringLiteral("select id from t order by id")));
@@ -227,7 +261,28 @@ private Q_SLOTS:
         QVERIFY(cn.errorText().contains(QStringLiteral("nosuchcolumn")));
         QSqlQuery upd = cn.exec(QStringLiteral("update t set n=1"));
         QCOMPARE(upd.numRowsAffected(), 2);
+        QVERIFY2(cn.errorText().isEmpty(), qPrintable(cn.errorText()));  // a success leaves no old error
         QVERIFY(!cn.exec(QStringLiteral("select 1; select 2")).isActive());
+        QVERIFY(!cn.errorText().isEmpty());
+
+        // A statement on a file that did not open tells why it did not open.
+        DbConnection gone(path(QStringLiteral("gone.dll")), kKey);
+        QVERIFY(!gone.exec(QStringLiteral("select 1")).isActive());
+        QVERIFY2(gone.errorText().contains(QStringLiteral("找不到文件")), qPrintable(gone.errorText()));
+
+        // Opening again with the right key leaves no error of the failed attempt behind.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(vl::kSqlCipherDriverName), "reopen");
+            db.setDatabaseName(m_path);
+            db.setPassword(QStringLiteral("wrong"));
+            QVERIFY(!db.open());
+            QVERIFY(db.lastError().isValid());
+            db.setPassword(kKey);
+            QVERIFY(db.open());
+            QVERIFY2(!db.lastError().isValid(), qPrintable(db.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("reopen");
     }
 
     void closeFinishesLiveStatements()
@@ -235,16 +290,17 @@ private Q_SLOTS:
         auto *cn = new DbConnection(m_path, kKey);
         QSqlQuery q = cn->exec(QStringLiteral("select id from t"));
         QVERIFY(q.next());  // a statement is mid-way
+        QCOMPARE(openDescriptors(m_path), 1);
         QSqlDatabase db = cn->database();
         db.close();
         QVERIFY(!db.isOpen());
         QVERIFY2(!db.lastError().isValid(), qPrintable(db.lastError().text()));
+        // The file itself is closed, not left to the live statement.
+        QCOMPARE(openDescriptors(m_path), 0);
         QVERIFY(!q.next());
         q = QSqlQuery();
         db = QSqlDatabase();
         delete cn;
-        // The file is free again: it can be replaced by another.
-        QVERIFY(QFile::rename(m_path, m_path + QStringLiteral(".moved")));
     }
 
     void cipherIsInUse()

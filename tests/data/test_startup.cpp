@@ -96,7 +96,14 @@ private Q_SLOTS:
     void confirmingSelectionWritesIniAndRestarts()
     {
         kvtest::MessageRecorder messages;
-        kvtest::onNextModal([&](QWidget *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("Cmd_sure"))->click(); });
+        kvtest::onNextModal([&](QWidget *dialog) {
+            // A blank typed after the path does not make the account set unusable.
+            auto *path = dialog->findChild<QLineEdit *>(QStringLiteral("Txt_path"));
+            path->setText(path->text() + QStringLiteral("  "));
+            dialog->findChild<QPushButton *>(QStringLiteral("Cmd_sure"))->click();
+            if (dialog->isVisible())  // refused: leave, the messages below tell why
+                dialog->findChild<QPushButton *>(QStringLiteral("Cmd_exit"))->click();
+        });
         kv::Main();
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("默认帐套设置完毕！")});
         QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
