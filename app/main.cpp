@@ -1,6 +1,7 @@
 // vorlandCustom: start-up finds the default account set, proves it opens and asks for the
 // password; the program then lives in its windows and ends when the last one closes.
 #include "app/data/Startup.h"
+#include "app/main/ProgramIcon.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlandCustom"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanto"));
+    QApplication::setWindowIcon(kv::ProgramIcon());
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_PATCH));
 
     // Qt's own texts (buttons, file dialogs, context menus) in Chinese.

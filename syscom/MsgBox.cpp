@@ -95,7 +95,9 @@ std::optional<QString> FileDialog(const FileDialogRequest &request)
     QWidget *parent = QApplication::activeWindow();
     const QString filter = toQtFilter(request.filter);
     const QString path = request.mode == FileDialogRequest::Save
-        ? QFileDialog::getSaveFileName(parent, request.title, request.fileName, filter)
+        // The caller decides about an existing file (a backup overwrites it without asking).
+        ? QFileDialog::getSaveFileName(parent, request.title, request.fileName, filter, nullptr,
+                                       QFileDialog::DontConfirmOverwrite)
         : QFileDialog::getOpenFileName(parent, request.title, request.fileName, filter);
     if (path.isEmpty())
         return std::nullopt;
