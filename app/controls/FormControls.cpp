@@ -51,6 +51,14 @@ QLineEdit *makeLineEdit(const char *name, QWidget *parent, QLabel *label)
     return box;
 }
 
+QLineEdit *makePasswordEdit(const char *name, QWidget *parent, QLabel *label)
+{
+    QLineEdit *box = makeLineEdit(name, parent, label);
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    return box;
+}
+
 void SetEditable(QWidget *form, bool editable)
 {
     const QColor &back = editable ? kEditableBack : kLockedBack;

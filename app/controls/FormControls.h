@@ -21,6 +21,9 @@ QLabel *makeLabel(const char *name, const QString &caption, QWidget *parent);
 // A one-line text box. When `label` is given, the box becomes the label's buddy.
 QLineEdit *makeLineEdit(const char *name, QWidget *parent, QLabel *label = nullptr);
 
+// A password box: every typed character shows as "*" (the style's own mask is a dot).
+QLineEdit *makePasswordEdit(const char *name, QWidget *parent, QLabel *label = nullptr);
+
 // Locks or unlocks the input boxes of `form`: text boxes (of one line or several) whose object
 // name starts with "TXT" and combo boxes whose name starts with "CMB" (any letter case).
 // Editable boxes are white, locked ones read-only and grey; a locked combo box takes no input

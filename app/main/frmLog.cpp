@@ -46,8 +46,7 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label1 = kv::makeLabel("Label1", QStringLiteral("密码"), Frame1);
-    Text1 = kv::makeLineEdit("Text1", Frame1, Label1);
-    Text1->setEchoMode(QLineEdit::Password);
+    Text1 = kv::makePasswordEdit("Text1", Frame1, Label1);
     lblPassword = kv::makeLabel("lblPassword", QStringLiteral("初始密码：") + kv::kInitialPassword, Frame1);
     mycmdSure = new ImgOneLabel(Frame1);
     mycmdSure->setObjectName(QStringLiteral("mycmdSure"));

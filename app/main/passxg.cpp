@@ -21,16 +21,11 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
     Label3 = kv::makeLabel("Label3", QStringLiteral("用户名"), this);
     Label2 = kv::makeLabel("Label2", kv::kUserCode, this);
     Label4 = kv::makeLabel("Label4", QStringLiteral("旧密码："), this);
-    oldpassword = kv::makeLineEdit("oldpassword", this, Label4);
+    oldpassword = kv::makePasswordEdit("oldpassword", this, Label4);
     Label1 = kv::makeLabel("Label1", QStringLiteral("新密码："), this);
-    newpassword = kv::makeLineEdit("newpassword", this, Label1);
+    newpassword = kv::makePasswordEdit("newpassword", this, Label1);
     Label5 = kv::makeLabel("Label5", QStringLiteral("确认密码："), this);
-    surepassword = kv::makeLineEdit("surepassword", this, Label5);
-    // Every typed character shows as "*" (the style's own mask is a dot).
-    for (QLineEdit *box : {oldpassword, newpassword, surepassword}) {
-        box->setEchoMode(QLineEdit::Password);
-        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    }
+    surepassword = kv::makePasswordEdit("surepassword", this, Label5);
     // Enter is handled by the dialog (eventFilter), never by a default button.
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("确定"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);

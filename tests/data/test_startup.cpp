@@ -201,6 +201,9 @@ private Q_SLOTS:
         QCOMPARE(hint->text(), QStringLiteral("初始密码：") + kv::kInitialPassword);
         auto *text = login->findChild<QLineEdit *>(QStringLiteral("Text1"));
         QCOMPARE(text->echoMode(), QLineEdit::Password);
+        text->setText(QStringLiteral("abc"));
+        QCOMPARE(text->displayText(), QStringLiteral("***"));
+        text->clear();
 
         // Wrong passwords: as many tries as the user likes, the text is kept.
         for (int i = 0; i < 3; ++i) {
