@@ -31,12 +31,14 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
 
     Label1 = kv::makeLabel("Label1", QStringLiteral("设置默认帐套路径"), this);
     Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), this);
-    // A focused 选择 button takes Enter, as a dialog's buttons do.
-    Cmd_select->setAutoDefault(true);
     Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
     Txt_path->setMinimumWidth(420);
     Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定"), this);
     Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消"), this);
+    // A focused button takes Enter; in the path box Enter confirms the path typed there.
+    for (QPushButton *button : {Cmd_select, Cmd_sure, Cmd_exit})
+        button->setAutoDefault(true);
+    Cmd_sure->setDefault(true);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Cmd_select, 0, 0, 1, 3);

@@ -325,6 +325,21 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void enterInPathBoxConfirms()
+    {
+        kvtest::MessageRecorder messages;
+        kvtest::FileDialogScript files;
+        ZT_select dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *path = dialog.findChild<QLineEdit *>(QStringLiteral("Txt_path"));
+        path->setText(m_folders->path("none.dll"));
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("该帐套不存在！！")});
+        QVERIFY(files.requests.isEmpty());
+    }
+
     void selectionFileDialog()
     {
         kvtest::FileDialogScript files;
