@@ -4,8 +4,7 @@
 // progress reports (how long the window goes without being painted), against a plain file copy
 // of the same file as a baseline. The account set is made once and kept for later runs
 // (default 200 MB at /tmp/kv-copy-bench-<size>mb.dll).
-#include "app/data/AccountSet.h"
-#include "app/data/Schema.h"
+#include "bench/BenchAccountSet.h"
 #include "syscom/AccountSetCopy.h"
 #include "syscom/DbConnection.h"
 
@@ -21,16 +20,7 @@ namespace {
 
 bool createAccountSet(const QString &path, qint64 bytes)
 {
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    QString err;
-    if (!kv::CreateAccountSetFile(partial, kv::AccountSetContent::Delivered, err)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(partial), qPrintable(err));
-        return false;
-    }
-    {
-        vl::DbConnection cn(partial, kv::DbPassword);
-        vl::Transaction tx(cn);
+    return kvbench::makeAccountSet(path, [bytes](vl::DbConnection &cn) {
         const QString remark = QString(400, QChar(u'备'));  // about 1.2 kB of text per customer
         const qint64 customers = bytes / 1300;
         QSqlQuery q = cn.query();
@@ -46,11 +36,8 @@ bool createAccountSet(const QString &path, qint64 bytes)
                 return false;
             }
         }
-        if (!tx.commit())
-            return false;
-    }
-    QFile::remove(path);
-    return QFile::rename(partial, path);
+        return true;
+    });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // rows in one transaction, and kept for later runs (default /tmp/kv-find-bench-100k.dll).
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
-#include "app/data/Schema.h"
+#include "bench/BenchAccountSet.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/frmFind.h"
 #include "syscom/DbConnection.h"
@@ -42,16 +42,7 @@ const QStringList kStreets = {QStringLiteral("人民路"), QStringLiteral("解�
 
 bool createAccountSet(const QString &path)
 {
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    QString err;
-    if (!kv::CreateAccountSetFile(partial, kv::AccountSetContent::Delivered, err)) {
-        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(partial), qPrintable(err));
-        return false;
-    }
-    {
-        vl::DbConnection cn(partial, kv::DbPassword);
-        vl::Transaction tx(cn);
+    return kvbench::makeAccountSet(path, [](vl::DbConnection &cn) {
         QSqlQuery q = cn.query();
         q.prepare(QStringLiteral("insert into Acustom(ID,number1,name1,jm,address,tel1,tel2,tel3,mobile,yb,lxr,bz,"
                                  "birthDate,birthday_prompt) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -84,12 +75,8 @@ bool createAccountSet(const QString &path)
                 return false;
             }
         }
-        if (!tx.commit()) {
-            std::fprintf(stderr, "commit failed: %s\n", qPrintable(cn.errorText()));
-            return false;
-        }
-    }
-    return QFile::rename(partial, path);
+        return true;
+    });
 }
 
 struct Figures {
