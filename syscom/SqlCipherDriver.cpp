@@ -403,7 +403,7 @@ protected:
         if (isForwardOnly()) {
             if (index < at())
                 return false;
-            while (at() < index || at() == QSql::BeforeFirstRow) {
+            while (at() < index) {  // BeforeFirstRow (-1) and AfterLastRow (-2) are below any index
                 if (!stepInto(m_current))
                     return false;
                 setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
