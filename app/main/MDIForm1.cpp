@@ -11,6 +11,8 @@
 #include "app/maintenance/DataClear.h"
 #include "app/maintenance/DataRestore.h"
 #include "app/maintenance/ZT_select.h"
+#include "app/reminder/TX_todayFRM.h"
+#include "app/reminder/txnrset.h"
 #include "syscom/MsgBox.h"
 
 #include <QAction>
@@ -240,13 +242,25 @@ void MDIForm1::openPasswordChange()
 void MDIForm1::openReminderSettings()
 {
     Q_EMIT commandStarted(QStringLiteral("txnrset"));
-    // Reminder maintenance (txnrset) opens here as a child window and is activated.
+    // One reminder maintenance window: a second command brings the open one forward.
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (qobject_cast<txnrset *>(sub->widget())) {
+            sub->showNormal();
+            m_mdi->setActiveSubWindow(sub);
+            return;
+        }
+    }
+    QMdiSubWindow *sub = m_mdi->addSubWindow(new txnrset);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 void MDIForm1::openTodayReminders()
 {
     Q_EMIT commandStarted(QStringLiteral("TX_todayFRM"));
-    // Today's reminders (TX_todayFRM) open here modally.
+    TX_todayFRM dialog(this);
+    dialog.exec();
 }
 
 void MDIForm1::openLookupLists()

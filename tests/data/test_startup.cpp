@@ -66,6 +66,9 @@ private Q_SLOTS:
         m_delivered = kv::DeliveredAccountSet();
         QString err;
         QVERIFY2(kv::CreateAccountSetFile(m_delivered, kv::AccountSetContent::Delivered, err), qPrintable(err));
+        // A login opens the main window; today's reminders must not open over it modally.
+        QVERIFY(Comm_oper().WriteIni(kv::ShowAtStartIniPath(), QStringLiteral("VUSOFT"), QStringLiteral("IfDisplayWhenRun"),
+                                     QStringLiteral("0")));
     }
 
     void cleanup()

@@ -396,7 +396,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("modal");
         QTest::newRow("reminder settings") << "B01txgl" << "txnrset" << "";
-        QTest::newRow("today's reminders") << "B02jrtx" << "TX_todayFRM" << "";
+        QTest::newRow("today's reminders") << "B02jrtx" << "TX_todayFRM" << "TX_todayFRM";
         QTest::newRow("customers") << "C01khgl" << "FrmCustom" << "";
         QTest::newRow("lookup lists") << "CyzlSet" << "frmCssz" << "frmCssz";
         QTest::newRow("other code") << "X01qt" << "" << "";
@@ -504,6 +504,9 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QStringList, expected);
         writeShowAtStart(value);
+        QString opened;
+        if (!expected.isEmpty())
+            closeNextModal(opened);
         MDIForm1 *window = MDIForm1::showMain();
         QCOMPARE(MDIForm1::instance(), window);
         QVERIFY(window->isVisible());
@@ -512,6 +515,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, window, [&settled] { settled = true; });
         QTRY_VERIFY(settled);
         QCOMPARE(targets(started), expected);
+        QCOMPARE(opened, expected.value(0));
     }
 
     void commands_data()
@@ -524,7 +528,7 @@ private Q_SLOTS:
         QTest::newRow("about") << "about" << "frmabout" << "frmabout" << QStringList();
         QTest::newRow("CyzlSet") << "CyzlSet" << "frmCssz" << "frmCssz" << QStringList();
         QTest::newRow("mtxsz") << "mtxsz" << "txnrset" << "" << QStringList();
-        QTest::newRow("Mjstx") << "Mjstx" << "TX_todayFRM" << "" << QStringList();
+        QTest::newRow("Mjstx") << "Mjstx" << "TX_todayFRM" << "TX_todayFRM" << QStringList();
         QTest::newRow("CustomeManagement") << "CustomeManagement" << "FrmCustom" << "" << QStringList();
         QTest::newRow("toolTxsz") << "toolTxsz" << "txnrset" << "" << QStringList();
         QTest::newRow("toolKhgl") << "toolKhgl" << "FrmCustom" << "" << QStringList();

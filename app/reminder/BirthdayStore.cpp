@@ -1,0 +1,68 @@
+#include "app/reminder/BirthdayStore.h"
+
+#include "app/data/Dbms.h"
+#include "app/lookup/CustomerFinder.h"
+#include "syscom/DbConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kv {
+
+namespace {
+
+// The customers with the flag 'Y' born on the month and day of `day`.
+QString birthdayCondition() { return QStringLiteral("birthday_prompt='Y' and month(birthDate)=? and day(birthDate)=?"); }
+QVariantList birthdayValues(const QDate &day) { return {day.month(), day.day()}; }
+
+const QString kSelect = QStringLiteral("select ID,number1,name1,jm,birthDate,address,tel1,tel2,yb,lxr from Acustom where ");
+const QString kFilter = QStringLiteral(
+    "(jm like ? escape '\\' or name1 like ? escape '\\' or address like ? escape '\\'"
+    " or tel1 like ? escape '\\' or tel2 like ? escape '\\' or tel3 like ? escape '\\') and ");
+
+}  // namespace
+
+bool BirthdayStore::on(const QDate &day, QList<BirthdayCustomer> &out) { return read(day, nullptr, out); }
+
+bool BirthdayStore::on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out)
+{
+    return read(day, &filter, out);
+}
+
+bool BirthdayStore::read(const QDate &day, const QString *filter, QList<BirthdayCustomer> &out)
+{
+    out.clear();
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    QVariantList values;
+    QString sql = kSelect;
+    if (filter) {
+        sql += kFilter;
+        const QString pattern = ContainsPattern(*filter);
+        for (int i = 0; i < 6; ++i)
+            values << pattern;
+    }
+    sql += birthdayCondition() + QStringLiteral(" order by ID");
+    values += birthdayValues(day);
+
+    QSqlQuery q = cn.query();
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_error = vl::describeError(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        out.append(BirthdayCustomer{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toDate(), q.value(5).toString(),
+                                    q.value(6).toString(), q.value(7).toString(), q.value(8).toString(),
+                                    q.value(9).toString()});
+    }
+    return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,177 @@
+#include "app/reminder/ReminderStore.h"
+
+#include "app/data/Dbms.h"
+#include "syscom/DbConnection.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kv {
+
+ReminderTarget TargetOf(bool allCustomers, const QString &customerId)
+{
+    if (allCustomers)
+        return {ReminderKind::AllCustomers, 0};
+    bool ok = false;
+    const qint64 id = customerId.trimmed().toLongLong(&ok);
+    if (!ok || id == 0)
+        return {ReminderKind::NoCustomer, 0};
+    return {ReminderKind::OneCustomer, id};
+}
+
+namespace {
+
+// The reminders dated `day`, at any time of that day.
+QString dueOnCondition() { return QStringLiteral(" and year(a.rq)=? and month(a.rq)=? and day(a.rq)=?"); }
+QVariantList dueOnValues(const QDate &day) { return {day.year(), day.month(), day.day()}; }
+
+// Runs `sql` with `values` bound in order; on failure the connection holds the reason.
+QSqlQuery run(vl::DbConnection &cn, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = cn.query();
+    if (!q.prepare(sql)) {
+        cn.setError(vl::describeError(q.lastError()));
+        return q;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        cn.setError(vl::describeError(q.lastError()));
+    return q;
+}
+
+// The engine here takes no "order by" inside a branch of a "union all", so the blocks are read
+// one after the other, in their order, on one connection. Reminders of one customer come by
+// date (equal dates by number), the other two blocks in the order they were entered.
+const QString kOneCustomer = QStringLiteral(
+    "select a.id,b.id,a.rq,b.number1,b.name1,a.content from prompt a inner join Acustom b on a.khid=b.id"
+    " where a.khid<>0 and a.tag=0%1 order by a.rq,a.id");
+const QString kWithoutCustomer = QStringLiteral("select a.id,a.rq,a.content from prompt a where a.tag=?%1 order by a.id");
+
+}  // namespace
+
+bool ReminderStore::read(const QString &condition, const QVariantList &values, QList<Reminder> &out)
+{
+    out.clear();
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    {
+        QSqlQuery q = run(cn, kOneCustomer.arg(condition), values);
+        if (!q.isActive()) {
+            m_error = cn.errorText();
+            return false;
+        }
+        while (q.next()) {
+            out.append(Reminder{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDate(),
+                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+        }
+    }
+    for (const ReminderKind kind : {ReminderKind::AllCustomers, ReminderKind::NoCustomer}) {
+        QSqlQuery q = run(cn, kWithoutCustomer.arg(condition), QVariantList{int(kind)} + values);
+        if (!q.isActive()) {
+            out.clear();
+            m_error = cn.errorText();
+            return false;
+        }
+        const QString customer = kind == ReminderKind::AllCustomers ? kAllCustomers : kNoCustomer;
+        while (q.next())
+            out.append(Reminder{q.value(0).toLongLong(), 0, q.value(1).toDate(), QString(), customer, q.value(2).toString()});
+    }
+    return true;
+}
+
+bool ReminderStore::all(QList<Reminder> &out) { return read(QString(), {}, out); }
+
+bool ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), dueOnValues(day), out); }
+
+namespace {
+
+// A reminder about one customer must name a customer that exists: a reminder joined to nobody
+// would be saved but never listed.
+bool customerMissing(vl::DbConnection &cn, const ReminderTarget &target, QString &error)
+{
+    if (target.kind != ReminderKind::OneCustomer)
+        return false;
+    const QVariant count = cn.scalar(QStringLiteral("select count(*) from Acustom where ID=?"), {target.khid});
+    if (!count.isValid()) {
+        error = cn.errorText();
+        return true;
+    }
+    if (count.toLongLong() == 0) {
+        error = QStringLiteral("该客户已不存在。");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId)
+{
+    auto cn = OpenClientConnection();
+    vl::Transaction tx(cn);
+    if (!cn.isOpen() || !tx.isActive()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    if (customerMissing(cn, target, m_error))
+        return false;
+    QString err;
+    const QString id = GetNewId(cn, QStringLiteral("prompt"), err);
+    if (id.isEmpty()) {
+        m_error = err;
+        return false;
+    }
+    const QSqlQuery q = cn.exec(QStringLiteral("insert into prompt(id,content,khid,rq,tag) values(?,?,?,?,?)"),
+                                {id.toLongLong(), content, target.khid, rq, int(target.kind)});
+    if (!q.isActive() || !tx.commit()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    if (newId)
+        *newId = id.toLongLong();
+    return true;
+}
+
+bool ReminderStore::change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target)
+{
+    auto cn = OpenClientConnection();
+    vl::Transaction tx(cn);
+    if (!cn.isOpen() || !tx.isActive()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    if (customerMissing(cn, target, m_error))
+        return false;
+    const QSqlQuery q = cn.exec(QStringLiteral("update prompt set content=?,rq=?,khid=?,tag=? where id=?"),
+                                {content, rq, target.khid, int(target.kind), id});
+    if (!q.isActive()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    if (q.numRowsAffected() == 0) {
+        // Deleted meanwhile (by a second program instance): nothing was saved.
+        m_error = QStringLiteral("该提醒已不存在。");
+        return false;
+    }
+    if (!tx.commit()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool ReminderStore::remove(qint64 id)
+{
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen() || !cn.exec(QStringLiteral("delete from prompt where id=?"), {id}).isActive()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kv

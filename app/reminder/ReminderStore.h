@@ -1,0 +1,67 @@
+#pragma once
+// Reminders (table prompt): dated messages about one customer, about all customers, or about
+// nobody in particular.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace kv {
+
+// prompt.tag
+enum class ReminderKind { OneCustomer = 0, AllCustomers = 1, NoCustomer = 2 };
+
+// Whom a reminder is about: a customer (khid) for OneCustomer, else khid 0.
+struct ReminderTarget {
+    ReminderKind kind = ReminderKind::NoCustomer;
+    qint64 khid = 0;
+};
+
+// What the reminder form's customer controls choose: "全部客户" ticked means all customers,
+// even with a customer shown; otherwise a customer number other than 0 means that customer, and
+// no number (empty, "0" or not a number) means nobody.
+ReminderTarget TargetOf(bool allCustomers, const QString &customerId);
+
+// The customer column of reminders about all customers and about nobody.
+inline const QString kAllCustomers = QStringLiteral("全部客户");
+inline const QString kNoCustomer = QStringLiteral("无");
+
+// One listed reminder.
+struct Reminder {
+    qint64 id = 0;
+    qint64 khid = 0;   // 0 unless the reminder is about one customer
+    QDate rq;
+    QString number1;   // the customer's code; empty for all customers and for nobody
+    QString customer;  // the customer's name, kAllCustomers or kNoCustomer
+    QString content;
+};
+
+// Each call opens its own connection; a false result leaves the driver's description (or the
+// reason a save was refused) in errorText().
+class ReminderStore
+{
+public:
+    // Every reminder in three blocks: those about one customer, ordered by date (a reminder whose
+    // customer no longer exists is left out), then those for all customers, then those about
+    // nobody, each of the last two in the order they were entered.
+    bool all(QList<Reminder> &out);
+    // The same three blocks for the reminders dated `day`, whatever their time of day.
+    bool dueOn(const QDate &day, QList<Reminder> &out);
+
+    // A new reminder numbered from the counter 'prompt'; the number and the row are committed
+    // together. `newId` receives the number.
+    bool add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr);
+    // Rewrites reminder `id`. Refused when it no longer exists.
+    bool change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target);
+    bool remove(qint64 id);
+
+    QString errorText() const { return m_error; }
+
+private:
+    // The three blocks, each narrowed by `condition` (on prompt a) with its bound values.
+    bool read(const QString &condition, const QVariantList &values, QList<Reminder> &out);
+
+    QString m_error;
+};
+
+}  // namespace kv

@@ -1,0 +1,227 @@
+#include "app/reminder/TX_todayFRM.h"
+
+#include "app/controls/FormControls.h"
+#include "app/data/AccountSet.h"
+#include "app/data/MouseState.h"
+#include "app/data/Settings.h"
+#include "app/reminder/ReminderLists.h"
+#include "app/reminder/ReminderTip.h"
+#include "syscom/AppPaths.h"
+#include "syscom/Comm_oper.h"
+#include "syscom/MsgBox.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kIniSection = QStringLiteral("VUSOFT");
+const QString kIniKey = QStringLiteral("IfDisplayWhenRun");
+const QString kBirthdayWidths = QStringLiteral("vorland1");
+const QString kReminderWidths = QStringLiteral("vorland2");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kBirthdayTab = 0;
+constexpr int kReminderTab = 1;
+
+void reportError(const QString &error)
+{
+    kv::NormalPointer();
+    vl::MsgBox(error, vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+}
+
+}  // namespace
+
+QString TX_todayFRM::CaptionFor(const QDate &day)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    return QStringLiteral("今日提醒") + QString(14, QLatin1Char(' ')) + day.toString(QStringLiteral("yyyy年-MM月-dd日"))
+        + QString(3, QLatin1Char(' ')) + chinese.dayName(day.dayOfWeek(), QLocale::LongFormat);
+}
+
+TX_todayFRM::TX_todayFRM(QWidget *parent, const QDate &today)
+    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate())
+{
+    setObjectName(QStringLiteral("TX_todayFRM"));
+    buildControls();
+
+    kv::BusyGuard busy;
+    setWindowTitle(CaptionFor(m_today));
+    kv::RestoreColumnWidths(ListView1, kBirthdayWidths, objectName(), 1500, {}, {0});
+    LoadBirthdays(nullptr);
+    Init_listview();
+    ReadShowAtStartup();
+}
+
+void TX_todayFRM::buildControls()
+{
+    Command1 = kv::makeButton("Command1", QStringLiteral("今日提醒"), this);
+    Command1->setFocusPolicy(Qt::NoFocus);  // a heading: it has no action
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+
+    auto *birthdayPage = new QWidget;
+    ListView1 = new QTreeView(birthdayPage);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("生日提醒"));
+    kv::SetUpReportList(ListView1);
+    m_birthdays = new kv::BirthdayListModel(this);
+    ListView1->setModel(m_birthdays);
+    Frame1 = new QGroupBox(QStringLiteral("筛选"), birthdayPage);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    TextCX = kv::makeLineEdit("TextCX", Frame1);
+    TextCX->setAccessibleName(Frame1->title());
+    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("查询"), Frame1);
+    auto *filter = new QHBoxLayout(Frame1);
+    filter->addWidget(TextCX, 1);
+    filter->addWidget(Cmd_sure);
+    auto *birthdayLayout = new QVBoxLayout(birthdayPage);
+    birthdayLayout->addWidget(Frame1);
+    birthdayLayout->addWidget(ListView1, 1);
+    SSTab1->addTab(birthdayPage, QStringLiteral("生日提醒"));
+
+    auto *reminderPage = new QWidget;
+    ListView2 = new QTreeView(reminderPage);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setAccessibleName(QStringLiteral("自定义提醒"));
+    kv::SetUpReportList(ListView2);
+    m_reminders = new kv::ReminderListModel({QStringLiteral("id"), QStringLiteral("消息数："), QStringLiteral("消息数："), true},
+                                            this);
+    ListView2->setModel(m_reminders);
+    auto *reminderLayout = new QVBoxLayout(reminderPage);
+    reminderLayout->addWidget(ListView2);
+    SSTab1->addTab(reminderPage, QStringLiteral("自定义提醒 "));
+
+    Chk_show = new QCheckBox(QStringLiteral("启动时显示"), this);
+    Chk_show->setObjectName(QStringLiteral("Chk_show"));
+
+    tip = new QLabel(this);
+    tip->setObjectName(QStringLiteral("tip"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_tip = new kv::ReminderTip(ListView2, m_reminders, tip, Timer1);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(Command1);
+    outer->addWidget(SSTab1, 1);
+    outer->addWidget(Chk_show);
+    resize(820, 520);
+
+    SSTab1->setCurrentIndex(kReminderTab);
+    TextCX->installEventFilter(this);
+    connect(Cmd_sure, &QPushButton::clicked, this, &TX_todayFRM::searchBirthdays);
+    connect(SSTab1, &QTabWidget::currentChanged, this, &TX_todayFRM::tabChanged);
+    connect(Chk_show, &QCheckBox::toggled, this, &TX_todayFRM::SaveShowAtStartup);
+}
+
+bool TX_todayFRM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TextCX && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            searchBirthdays();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TX_todayFRM::LoadBirthdays(const QString *filter)
+{
+    kv::BusyGuard busy;
+    QList<kv::BirthdayCustomer> rows;
+    kv::BirthdayStore store;
+    const bool ok = filter ? store.on(m_today, *filter, rows) : store.on(m_today, rows);
+    m_birthdays->setCustomers(std::move(rows));
+    if (!ok)
+        reportError(store.errorText());
+}
+
+void TX_todayFRM::searchBirthdays()
+{
+    const QString filter = TextCX->text().trimmed();
+    LoadBirthdays(&filter);
+}
+
+void TX_todayFRM::Init_listview()
+{
+    // The number columns (id, khid) are always hidden.
+    kv::RestoreColumnWidths(ListView2, kReminderWidths, objectName(), 1500,
+                            {kv::ReminderListModel::IdColumn, kv::ReminderListModel::KhidColumn});
+    QList<kv::Reminder> rows;
+    kv::ReminderStore store;
+    const bool ok = store.dueOn(m_today, rows);
+    m_reminders->setReminders(std::move(rows));
+    if (!ok)
+        reportError(store.errorText());
+}
+
+void TX_todayFRM::ReadShowAtStartup()
+{
+    const QString value = Comm_oper().GetINI(kv::ShowAtStartIniPath(), kIniSection, kIniKey, QString()).trimmed();
+    if (value.isEmpty()) {
+        // Nothing stored: the main window shows this window at start-up, and the box says so.
+        Chk_show->setChecked(true);
+        return;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok) {
+        kv::NormalPointer();
+        vl::MsgBox(QStringLiteral("类型不匹配"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
+        return;
+    }
+    Chk_show->setChecked(number == 1.0);
+}
+
+void TX_todayFRM::SaveShowAtStartup(bool show)
+{
+    QDir().mkpath(vl::ConfigFolder());
+    if (!Comm_oper().WriteIni(kv::ShowAtStartIniPath(), kIniSection, kIniKey, show ? QStringLiteral("1") : QStringLiteral("0"))) {
+        kv::NormalPointer();
+        vl::MsgBox(QStringLiteral("无法保存“启动时显示”的设置：") + kv::ShowAtStartIniPath(), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Exclamation);
+    }
+}
+
+void TX_todayFRM::tabChanged(int index)
+{
+    if (index != kReminderTab)
+        m_tip->reset();
+}
+
+void TX_todayFRM::saveWindowValues()
+{
+    const QString application = QCoreApplication::applicationName();
+    const QString section = QStringLiteral("Settings");
+    if (!isMinimized()) {
+        const QRect frame = geometry();
+        kv::SaveSetting(application, section, QStringLiteral("MainLeft"), QString::number(frame.x() * kTwipsPerPixel));
+        kv::SaveSetting(application, section, QStringLiteral("MainTop"), QString::number(frame.y() * kTwipsPerPixel));
+        kv::SaveSetting(application, section, QStringLiteral("MainWidth"), QString::number(frame.width() * kTwipsPerPixel));
+        kv::SaveSetting(application, section, QStringLiteral("MainHeight"), QString::number(frame.height() * kTwipsPerPixel));
+    }
+    // The birthday list is always a report (view mode 3).
+    kv::SaveSetting(application, section, QStringLiteral("ViewMode"), QStringLiteral("3"));
+    kv::SaveColumnWidths(ListView2, kReminderWidths, objectName());
+    kv::SaveColumnWidths(ListView1, kBirthdayWidths, objectName());
+}
+
+void TX_todayFRM::done(int result)
+{
+    m_tip->reset();
+    saveWindowValues();
+    QDialog::done(result);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Today's reminders (今日提醒): the customers whose birthday is today, with a filter, and the
+// reminders dated today; and whether the window opens by itself at start-up. The window is
+// built once per opening for the day it opens on.
+#include <QDate>
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+
+namespace kv {
+class BirthdayListModel;
+class ReminderListModel;
+class ReminderTip;
+}  // namespace kv
+
+class TX_todayFRM : public QDialog
+{
+    Q_OBJECT
+public:
+    // `today` is the day shown; without one, the computer's date when the window opens.
+    explicit TX_todayFRM(QWidget *parent = nullptr, const QDate &today = QDate());
+
+    QTabWidget *SSTab1 = nullptr;
+    QTreeView *ListView1 = nullptr;  // today's birthdays
+    QGroupBox *Frame1 = nullptr;
+    QLineEdit *TextCX = nullptr;
+    QPushButton *Cmd_sure = nullptr;
+    QTreeView *ListView2 = nullptr;  // today's reminders
+    QCheckBox *Chk_show = nullptr;
+    QPushButton *Command1 = nullptr;
+    QLabel *tip = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    QDate today() const { return m_today; }
+    kv::BirthdayListModel *birthdays() const { return m_birthdays; }
+    kv::ReminderListModel *reminders() const { return m_reminders; }
+
+    // "今日提醒" + 14 blanks + "yyyy年-MM月-dd日" + 3 blanks + the weekday's full name.
+    static QString CaptionFor(const QDate &day);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void LoadBirthdays(const QString *filter);
+    void searchBirthdays();
+    void Init_listview();
+    void ReadShowAtStartup();
+    void SaveShowAtStartup(bool show);
+    void tabChanged(int index);
+    void saveWindowValues();
+
+    QDate m_today;
+    kv::BirthdayListModel *m_birthdays = nullptr;
+    kv::ReminderListModel *m_reminders = nullptr;
+    kv::ReminderTip *m_tip = nullptr;
+};

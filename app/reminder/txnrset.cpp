@@ -1,0 +1,379 @@
+#include "app/reminder/txnrset.h"
+
+#include "app/controls/FormControls.h"
+#include "app/data/Dbms.h"
+#include "app/data/MouseState.h"
+#include "app/lookup/frmFind.h"
+#include "app/reminder/ReminderLists.h"
+#include "app/reminder/ReminderStore.h"
+#include "app/reminder/ReminderTip.h"
+#include "syscom/MsgBox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAdd = QStringLiteral("新增");
+const QString kCancel = QStringLiteral("取消");
+const QString kEdit = QStringLiteral("修改");
+const QString kRevert = QStringLiteral("恢复");
+const QString kWidthsApplication = QStringLiteral("zir");
+const QString kWarning = QStringLiteral("警告！");
+
+// Every command that changes data asks for the right first.
+bool mayChange()
+{
+    if (kv::GetRight(QStringLiteral("Userandpower")) >= 2)
+        return true;
+    vl::MsgBox(QStringLiteral("只读权限！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+    return false;
+}
+
+void reportFailure(const QString &what, const QString &error)
+{
+    kv::NormalPointer();
+    vl::MsgBox(what + QStringLiteral("错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
+}
+
+}  // namespace
+
+txnrset::txnrset(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("txnrset"));
+    setWindowTitle(QStringLiteral("提醒内容设置"));
+    buildControls();
+    Init_listview();
+    setMode(Mode::Browse);
+}
+
+void txnrset::buildControls()
+{
+    LVw1 = new QTreeView(this);
+    LVw1->setObjectName(QStringLiteral("LVw1"));
+    LVw1->setAccessibleName(QStringLiteral("提醒"));
+    kv::SetUpReportList(LVw1);
+    m_model = new kv::ReminderListModel({QStringLiteral("系统编号"), QStringLiteral("记录数："), QStringLiteral("记录数:"), false},
+                                        this);
+    LVw1->setModel(m_model);
+
+    Label6 = kv::makeLabel("Label6", QStringLiteral("提醒消息"), this);
+    Txt_content = kv::makeLineEdit("Txt_content", this, Label6);
+    Label5 = kv::makeLabel("Label5", QStringLiteral("提醒日期"), this);
+    DTP_Txrq = new QDateEdit(QDate::currentDate(), this);
+    DTP_Txrq->setObjectName(QStringLiteral("DTP_Txrq"));
+    DTP_Txrq->setCalendarPopup(true);
+    DTP_Txrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Label5->setBuddy(DTP_Txrq);
+    DTP_Txrq->setAccessibleName(Label5->text());
+
+    fram = new QGroupBox(QStringLiteral("客户"), this);
+    fram->setObjectName(QStringLiteral("fram"));
+    Cmd_gys = kv::makeButton("Cmd_gys", QStringLiteral(">>"), fram);
+    Cmd_gys->setAccessibleName(QStringLiteral("选择客户"));
+    Chk_full = new QCheckBox(QStringLiteral("全部客户"), fram);
+    Chk_full->setObjectName(QStringLiteral("Chk_full"));
+    Label2 = kv::makeLabel("Label2", QStringLiteral("指定客户"), fram);
+    Lbl_wldw = kv::makeLabel("Lbl_wldw", QString(), fram);
+    Lbl_wldw->setAccessibleName(Label2->text());
+    Lbl_wldw->setMinimumWidth(160);
+    Lbl_wldw->setFrameShape(QFrame::StyledPanel);
+    auto *customer = new QHBoxLayout(fram);
+    customer->addWidget(Label2);
+    customer->addWidget(Lbl_wldw, 1);
+    customer->addWidget(Cmd_gys);
+    customer->addWidget(Chk_full);
+
+    Cmd_add = kv::makeButton("Cmd_add", kAdd, this);
+    Cmd_edit = kv::makeButton("Cmd_edit", kEdit, this);
+    Cmd_saveuser = kv::makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
+    Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);
+    Cmd_close = kv::makeButton("Cmd_close", QStringLiteral("关闭"), this);
+
+    tip = new QLabel(this);
+    tip->setObjectName(QStringLiteral("tip"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_tip = new kv::ReminderTip(LVw1, m_model, tip, Timer1);
+
+    auto *inputs = new QGridLayout;
+    inputs->addWidget(Label6, 0, 0);
+    inputs->addWidget(Txt_content, 0, 1, 1, 3);
+    inputs->addWidget(Label5, 1, 0);
+    inputs->addWidget(DTP_Txrq, 1, 1);
+    inputs->addWidget(fram, 2, 0, 1, 4);
+    inputs->setColumnStretch(3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *button : {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete, Cmd_close})
+        buttons->addWidget(button);
+    // The list takes the form's whole width.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 6);
+    outer->addWidget(LVw1, 1);
+    auto *lower = new QVBoxLayout;
+    lower->setContentsMargins(9, 0, 9, 0);
+    lower->addLayout(inputs);
+    lower->addLayout(buttons);
+    outer->addLayout(lower);
+    resize(760, 520);
+
+    for (QWidget *box : {static_cast<QWidget *>(Txt_content), static_cast<QWidget *>(DTP_Txrq)})
+        box->installEventFilter(this);
+    connect(LVw1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &txnrset::rowClicked);
+    connect(LVw1, &QTreeView::clicked, this, &txnrset::rowClicked);
+    connect(Cmd_gys, &QPushButton::clicked, this, &txnrset::chooseCustomer);
+    connect(Chk_full, &QCheckBox::clicked, this, &txnrset::allCustomersClicked);
+    connect(Cmd_add, &QPushButton::clicked, this, &txnrset::addOrCancel);
+    connect(Cmd_edit, &QPushButton::clicked, this, &txnrset::editOrRevert);
+    connect(Cmd_saveuser, &QPushButton::clicked, this, &txnrset::save);
+    connect(Cmd_delete, &QPushButton::clicked, this, &txnrset::deleteReminder);
+    connect(Cmd_close, &QPushButton::clicked, this, &txnrset::closeForm);
+}
+
+bool txnrset::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves the focus to the next control.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void txnrset::Init_listview()
+{
+    // The first two columns (number and customer number) are always hidden; the others keep the
+    // widths the user gave them.
+    kv::RestoreColumnWidths(LVw1, kWidthsApplication, objectName(), 1500,
+                            {kv::ReminderListModel::IdColumn, kv::ReminderListModel::KhidColumn});
+    LoadReminders();
+}
+
+void txnrset::LoadReminders()
+{
+    kv::BusyGuard busy;
+    QList<kv::Reminder> rows;
+    kv::ReminderStore store;
+    const bool ok = store.all(rows);
+    m_model->setReminders(std::move(rows));
+    if (!ok)
+        reportFailure(QStringLiteral("读取提醒失败！"), store.errorText());
+}
+
+void txnrset::ClearInputs()
+{
+    setCustomer(QString(), QString());
+    Txt_content->clear();
+}
+
+void txnrset::SetEditable(bool editable)
+{
+    kv::SetEditable(this, editable);
+    fram->setEnabled(editable);
+    // The date is locked with the other inputs: a date changed while only browsing would be lost.
+    DTP_Txrq->setEnabled(editable);
+}
+
+void txnrset::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool browsing = mode == Mode::Browse;
+    const bool rowChosen = selectedReminder() != nullptr;
+    Cmd_add->setText(mode == Mode::Adding ? kCancel : kAdd);
+    Cmd_add->setEnabled(mode != Mode::Editing);
+    Cmd_edit->setText(mode == Mode::Editing ? kRevert : kEdit);
+    Cmd_edit->setEnabled(mode == Mode::Editing || (browsing && rowChosen));
+    Cmd_delete->setEnabled(browsing && rowChosen);
+    Cmd_saveuser->setEnabled(!browsing);
+    LVw1->setEnabled(browsing);
+    SetEditable(!browsing);
+}
+
+void txnrset::setCustomer(const QString &name, const QString &id)
+{
+    Lbl_wldw->setText(name);
+    Lbl_wldw->setProperty("Tag", id);
+}
+
+const kv::Reminder *txnrset::selectedReminder() const
+{
+    const QModelIndexList rows = LVw1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->reminderAt(rows.first().row());
+}
+
+void txnrset::selectReminder(qint64 id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row, kv::ReminderListModel::DateColumn);
+    LVw1->setCurrentIndex(index);
+    LVw1->scrollTo(index);
+    rowClicked();
+}
+
+void txnrset::rowClicked()
+{
+    if (m_mode != Mode::Browse)
+        return;
+    const kv::Reminder *r = selectedReminder();
+    if (!r) {  // the summary row, or nothing
+        Cmd_edit->setEnabled(false);
+        Cmd_delete->setEnabled(false);
+        Txt_content->clear();
+        setCustomer(QString(), QString());
+        return;
+    }
+    Cmd_edit->setEnabled(true);
+    Cmd_delete->setEnabled(true);
+    Txt_content->setText(r->content);
+    if (r->rq.isValid())
+        DTP_Txrq->setDate(r->rq);
+    if (r->customer == kv::kAllCustomers && r->khid == 0) {
+        Chk_full->setChecked(true);
+        // No customer stays behind the tick: unticking it later must not bring back the
+        // customer of a row clicked before.
+        setCustomer(QString(), QString());
+    } else {
+        Chk_full->setChecked(false);
+        setCustomer(r->customer, QString::number(r->khid));
+    }
+}
+
+void txnrset::chooseCustomer()
+{
+    frmFind finder(this);
+    finder.Keyword.clear();
+    finder.exec();
+    if (finder.IsChosen)
+        setCustomer(finder.ChosenName, finder.ChosenId);
+}
+
+void txnrset::allCustomersClicked(bool checked)
+{
+    if (checked)
+        setCustomer(QString(), QString());
+}
+
+void txnrset::addOrCancel()
+{
+    if (!mayChange())
+        return;
+    ClearInputs();
+    LVw1->setFocus();  // keeps the focus off a control about to be locked
+    setMode(m_mode == Mode::Browse ? Mode::Adding : Mode::Browse);
+    Cmd_edit->setEnabled(false);
+    Cmd_delete->setEnabled(false);
+    if (Txt_content->isEnabled())
+        Txt_content->setFocus();
+}
+
+void txnrset::editOrRevert()
+{
+    if (!mayChange())
+        return;
+    if (!selectedReminder())
+        return;
+    if (m_mode == Mode::Browse) {
+        setMode(Mode::Editing);
+        Txt_content->setFocus();
+        return;
+    }
+    // Revert: the stored values go back into the inputs.
+    setMode(Mode::Browse);
+    rowClicked();
+}
+
+void txnrset::save()
+{
+    if (!mayChange())
+        return;
+    if (Txt_content->text().trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("提醒消息不能为空!"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+        return;
+    }
+    const kv::ReminderTarget target = kv::TargetOf(Chk_full->isChecked(), Lbl_wldw->property("Tag").toString());
+    kv::ReminderStore store;
+    qint64 id = 0;
+    bool saved = false;
+    {
+        kv::BusyGuard busy;
+        if (m_mode == Mode::Editing) {
+            const kv::Reminder *r = selectedReminder();
+            if (!r)
+                return;
+            id = r->id;
+            saved = store.change(id, Txt_content->text().trimmed(), DTP_Txrq->date(), target);
+        } else {
+            saved = store.add(Txt_content->text(), DTP_Txrq->date(), target, &id);
+        }
+    }
+    if (!saved) {
+        reportFailure(QStringLiteral("保存失败！"), store.errorText());
+        return;
+    }
+    setMode(Mode::Browse);
+    LoadReminders();
+    selectReminder(id);
+    setMode(Mode::Browse);
+}
+
+void txnrset::deleteReminder()
+{
+    if (!mayChange())
+        return;
+    const kv::Reminder *r = selectedReminder();
+    if (!r)
+        return;
+    const qint64 id = r->id;
+    const QString question =
+        QStringLiteral("您确定删除") + QStringLiteral("提醒类型") + kv::ReminderDateText(r->rq) + QStringLiteral("]吗?");
+    if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, vl::kNoTitle) != vl::MsgAnswer::Yes)
+        return;
+    kv::ReminderStore store;
+    bool removed = false;
+    {
+        kv::BusyGuard busy;
+        removed = store.remove(id);
+    }
+    if (!removed) {
+        reportFailure(QStringLiteral("删除失败！"), store.errorText());
+        return;
+    }
+    LoadReminders();
+    ClearInputs();
+    setMode(Mode::Browse);
+}
+
+void txnrset::closeForm()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void txnrset::closeEvent(QCloseEvent *event)
+{
+    m_tip->reset();
+    kv::SaveColumnWidths(LVw1, kWidthsApplication, objectName());
+    QWidget::closeEvent(event);
+}

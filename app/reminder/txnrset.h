@@ -1,0 +1,80 @@
+#pragma once
+// Reminder maintenance (提醒内容设置): every reminder in a list, and the commands to add, edit,
+// revert, save and delete reminders about one customer, all customers or nobody.
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QTreeView;
+
+namespace kv {
+class ReminderListModel;
+class ReminderTip;
+struct Reminder;
+}  // namespace kv
+
+class txnrset : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit txnrset(QWidget *parent = nullptr);
+
+    QTreeView *LVw1 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *Txt_content = nullptr;
+    QLabel *Label5 = nullptr;
+    QDateEdit *DTP_Txrq = nullptr;
+    QGroupBox *fram = nullptr;
+    QPushButton *Cmd_gys = nullptr;
+    QCheckBox *Chk_full = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Lbl_wldw = nullptr;  // the chosen customer's name; its "Tag" property holds the customer's ID
+    QPushButton *Cmd_add = nullptr;
+    QPushButton *Cmd_edit = nullptr;
+    QPushButton *Cmd_saveuser = nullptr;
+    QPushButton *Cmd_delete = nullptr;
+    QPushButton *Cmd_close = nullptr;
+    QLabel *tip = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    kv::ReminderListModel *reminders() const { return m_model; }
+
+    enum class Mode { Browse, Adding, Editing };
+    Mode mode() const { return m_mode; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void Init_listview();
+    // Refills the list from the database; reports a database error.
+    void LoadReminders();
+    void ClearInputs();
+    void SetEditable(bool editable);
+    void setMode(Mode mode);
+    void setCustomer(const QString &name, const QString &id);
+
+    // The reminder of the selected row, or nullptr (nothing selected, or the summary row).
+    const kv::Reminder *selectedReminder() const;
+    void selectReminder(qint64 id);
+
+    void rowClicked();
+    void chooseCustomer();
+    void allCustomersClicked(bool checked);
+    void addOrCancel();
+    void editOrRevert();
+    void save();
+    void deleteReminder();
+    void closeForm();
+
+    kv::ReminderListModel *m_model = nullptr;
+    kv::ReminderTip *m_tip = nullptr;
+    Mode m_mode = Mode::Browse;
+};
