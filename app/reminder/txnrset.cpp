@@ -79,7 +79,6 @@ void txnrset::buildControls()
     DTP_Txrq->setCalendarPopup(true);
     DTP_Txrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Label5->setBuddy(DTP_Txrq);
-    DTP_Txrq->setAccessibleName(Label5->text());
 
     fram = new QGroupBox(QStringLiteral("客户"), this);
     fram->setObjectName(QStringLiteral("fram"));
