@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev
   fonts-wqy-zenhei
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

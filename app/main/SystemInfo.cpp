@@ -1,5 +1,7 @@
 #include "app/main/SystemInfo.h"
 
+#include "syscom/RegistryStore.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,7 +34,35 @@ QString findExecutable(const QString &name, const QStringList &searchPaths)
     return QStandardPaths::findExecutable(name, searchPaths);
 }
 
+// A text value of the local-machine registry store, or "" when it is missing.
+QString machineValue(const QString &key, const QString &name)
+{
+    vl::RegValue value;
+    return vl::RegistryStore(G_HKEY_LOCAL_MACHINE).value(key, name, &value) == vl::RegistryStore::Ok ? value.asText()
+                                                                                                    : QString();
+}
+
 }  // namespace
+
+SystemInfoTool RegisteredSystemInfoTool(const QStringList &searchPaths)
+{
+    // The tool's own entry names the program; the shared-tools location names its folder.
+    const QString registered = machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                                            QStringLiteral("PATH")).trimmed();
+    if (!registered.isEmpty()) {
+        const QString program = findExecutable(registered, searchPaths);
+        if (!program.isEmpty())
+            return {program, {}};
+    }
+    const QString folder = machineValue(QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+                                        QStringLiteral("MSINFO")).trimmed();
+    if (!folder.isEmpty()) {
+        const QString program = findExecutable(folder + QStringLiteral("/MSINFO32"), searchPaths);
+        if (!program.isEmpty())
+            return {program, {}};
+    }
+    return {};
+}
 
 SystemInfoTool FindSystemInfoTool(const QStringList &searchPaths)
 {
@@ -42,6 +72,8 @@ SystemInfoTool FindSystemInfoTool(const QStringList &searchPaths)
         if (!program.isEmpty())
             return {program, {}};
     }
+    if (const SystemInfoTool registered = RegisteredSystemInfoTool(searchPaths); registered.isValid())
+        return registered;
     for (const SystemInfoTool &tool : KnownSystemInfoTools()) {
         const QString program = findExecutable(tool.program, searchPaths);
         if (!program.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 // Finding and starting a system-information tool: the program named by KELVANTO_SYSINFO, else
-// the first known tool installed on the search path.
+// the tool registered in the library's registry store, else the first known tool installed on
+// the search path.
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,13 @@ struct SystemInfoTool {
 // The tools tried in order when the environment names none: program name and its arguments.
 QList<SystemInfoTool> KnownSystemInfoTools();
 
-// Looks the tool up. `searchPaths` empty: the PATH of the environment.
+// The tool registered in the library's registry store (local machine): the value PATH of
+// "SOFTWARE\Microsoft\Shared Tools\MSINFO", else MSINFO32 in the folder that the value MSINFO of
+// "SOFTWARE\Microsoft\Shared Tools Location" names. Invalid when neither names a program.
+SystemInfoTool RegisteredSystemInfoTool(const QStringList &searchPaths = {});
+
+// Looks the tool up: the program named by KELVANTO_SYSINFO, the registered tool, then the known
+// tools. `searchPaths` empty: the PATH of the environment.
 SystemInfoTool FindSystemInfoTool(const QStringList &searchPaths = {});
 
 // Starts `tool` detached from the program. False when it could not be started.
