@@ -65,6 +65,7 @@ public:
             return false;
         }
         sqlite3_busy_timeout(m_db, timeoutMs);
+        RegisterAccountSetFunctions(m_db);  // the indexes on year(), month(), day() use them
         m_rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if ((m_rc & 0xff) == SQLITE_NOTADB) {
             errText = QStringLiteral("“%1”不是数据库文件，或数据库密码不对。").arg(path);

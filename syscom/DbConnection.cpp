@@ -7,6 +7,8 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <utility>
+
 namespace vl {
 
 namespace {
@@ -47,8 +49,16 @@ void DbConnection::open()
         m_error = describeError(m_db.lastError());
 }
 
+DbConnection::DbConnection(DbConnection &&other) noexcept
+    : m_name(std::exchange(other.m_name, QString())), m_path(other.m_path), m_key(other.m_key),
+      m_options(other.m_options), m_db(std::exchange(other.m_db, QSqlDatabase())), m_error(other.m_error)
+{
+}
+
 DbConnection::~DbConnection()
 {
+    if (m_name.isEmpty())
+        return;  // moved away
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -77,6 +87,11 @@ QSqlQuery DbConnection::query() const
 }
 
 QSqlQuery DbConnection::exec(const QString &sql, std::initializer_list<QVariant> values)
+{
+    return exec(sql, QVariantList(values));
+}
+
+QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q = query();
     if (!isOpen()) {

@@ -20,6 +20,9 @@ public:
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
+    // A connection handed out by a routine (OpenClientConnection) moves to its caller.
+    DbConnection(DbConnection &&other) noexcept;
+    DbConnection &operator=(DbConnection &&) = delete;
 
     bool isOpen() const { return m_db.isOpen(); }
     // The driver's description of why opening failed or why the last statement failed; empty
@@ -33,6 +36,7 @@ public:
     // Prepares and runs `sql` with the values bound in order. On failure errorText() tells why
     // and the returned query is inactive.
     QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {});
+    QSqlQuery exec(const QString &sql, const QVariantList &values);
     // The first column of the first row of `sql`, or an invalid QVariant on failure or no row.
     QVariant scalar(const QString &sql, std::initializer_list<QVariant> values = {});
 

@@ -154,15 +154,35 @@ QDateTime argDateTime(sqlite3_value *v)
     }
 }
 
+// The date of a stored value. Text that starts with a valid "yyyy-MM-dd" is that date, whatever
+// follows; this is the form nearly every row holds, so it is read without building a QDateTime
+// (the indexes on year(), month() and day() call this for every row they cover). Other forms go
+// through the general reading above.
+QDate argDate(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) >= 10) {
+        const auto *t = sqlite3_value_text(v);
+        auto digit = [t](int i) { return t[i] >= '0' && t[i] <= '9'; };
+        if (digit(0) && digit(1) && digit(2) && digit(3) && t[4] == '-' && digit(5) && digit(6) && t[7] == '-'
+            && digit(8) && digit(9)) {
+            const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+            const int m = (t[5] - '0') * 10 + (t[6] - '0');
+            const int d = (t[8] - '0') * 10 + (t[9] - '0');
+            if (QDate::isValid(y, m, d))
+                return QDate(y, m, d);
+        }
+    }
+    return argDateTime(v).date();
+}
+
 template <int Part>
 void datePartFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    const QDateTime dt = argDateTime(argv[0]);
-    if (!dt.isValid()) {
+    const QDate d = argDate(argv[0]);
+    if (!d.isValid()) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QDate d = dt.date();
     sqlite3_result_int(ctx, Part == 0 ? d.year() : Part == 1 ? d.month() : d.day());
 }
 
@@ -261,7 +281,9 @@ void nowFunction(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void registerFunctions(sqlite3 *db)
+}  // namespace
+
+void RegisterAccountSetFunctions(sqlite3 *db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "year", 1, flags, nullptr, datePartFunction<0>, nullptr, nullptr);
@@ -271,6 +293,8 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function(db, "format", 2, flags, nullptr, formatFunction, nullptr, nullptr);
     sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFunction, nullptr, nullptr);
 }
+
+namespace {
 
 // "select top 5 a from t order by b" -> "select a from t order by b limit 5"
 QString rewriteTop(const QString &sql)
@@ -735,7 +759,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
         return fail(lastError().driverText(), lastError().databaseText());
     // A larger page cache only speeds reading up; without it the connection works all the same.
     sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    registerFunctions(m_db);
+    RegisterAccountSetFunctions(m_db);
 
     setOpen(true);
     setOpenError(false);

@@ -33,6 +33,11 @@ VLSYSCOM_EXPORT QByteArray SqlCipherKey(const QString &passphrase);
 // Returns an SQLite result code.
 VLSYSCOM_EXPORT int KeyAccountSetHandle(::sqlite3 *db, const QString &passphrase);
 
+// Registers on a handle the functions stored SQL and the account set's indexes use (year(),
+// month(), day(), format(), now()). The driver does this on every connection it opens; anyone
+// opening a file through the C API and writing to it, or checking its indexes, must do it too.
+VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
+
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
 

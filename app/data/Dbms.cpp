@@ -1,15 +1,53 @@
 #include "app/data/Dbms.h"
 
 #include "app/data/AccountSet.h"
+#include "app/data/Schema.h"
 #include "syscom/Focus.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QSet>
+
+#include <sys/stat.h>
 #include <optional>
 #include <QSqlRecord>
 
 namespace kv {
 
-vl::DbConnection OpenClientConnection() { return vl::DbConnection(DataPath, DbPassword); }
+namespace {
+
+// "device:inode" of `path`, empty when it cannot be read.
+QString fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+}
+
+// An account set made by an earlier version gets the indexes it lacks the first time this process
+// opens it (a restored or replaced file is another file and is looked at again).
+void ensureIndexesOnce(vl::DbConnection &cn)
+{
+    static QSet<QString> checked;
+    const QString identity = fileIdentity(cn.path());
+    if (identity.isEmpty() || checked.contains(identity))
+        return;
+    QString errText;
+    if (EnsureIndexes(cn, errText))
+        checked.insert(identity);
+    cn.setError(QString());  // a file that cannot take them works as before, only slower
+}
+
+}  // namespace
+
+vl::DbConnection OpenClientConnection()
+{
+    vl::DbConnection cn(DataPath, DbPassword);
+    if (cn.isOpen())
+        ensureIndexesOnce(cn);
+    return cn;
+}
 
 QString GetNewId(vl::DbConnection &cn, const QString &counter, QString &errText)
 {

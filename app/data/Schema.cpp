@@ -38,15 +38,31 @@ const char *const kTables[] = {
     "create table ApowerMain (maincode text collate nocase, mainname text collate nocase, order1 integer)",
     "create table apower (powercode text collate nocase, powername text collate nocase,"
     " parentmenu text collate nocase, order1 integer)",
-    // Lookups by customer, category and code; the birthday list reads month and day of birthDate.
-    "create index ix_acustom_number1 on Acustom(number1)",
-    "create index ix_class_custom on ACustomAndClass(custom_id)",
-    "create index ix_class_class on ACustomAndClass(customclass_id, custom_id)",
-    "create index ix_customlb_parent on CustomLb(parentid)",
-    "create index ix_operation_custom on ACustomOperation(Custom_Id, rq)",
-    "create index ix_prompt_rq on prompt(rq)",
-    "create index ix_cssz_lx on cssz(lx, sl)",
 };
+
+// The indexes every account set carries; account sets made before one of them existed get it
+// when they are next opened (EnsureIndexes). Today's reminders and birthdays find their rows
+// through the indexes on year(), month() and day() (see DateConditions.h).
+struct Index {
+    const char *name;
+    const char *definition;  // the part after "create index <name> on "
+};
+const Index kIndexes[] = {
+    {"ix_acustom_number1", "Acustom(number1)"},
+    {"ix_class_custom", "ACustomAndClass(custom_id)"},
+    {"ix_class_class", "ACustomAndClass(customclass_id, custom_id)"},
+    {"ix_customlb_parent", "CustomLb(parentid)"},
+    {"ix_operation_custom", "ACustomOperation(Custom_Id, rq)"},
+    {"ix_prompt_rq", "prompt(rq)"},
+    {"ix_prompt_day", "prompt(year(rq), month(rq), day(rq))"},
+    {"ix_acustom_birthday", "Acustom(month(birthDate), day(birthDate)) where birthday_prompt='Y'"},
+    {"ix_cssz_lx", "cssz(lx, sl)"},
+};
+
+QString createIndexSql(const Index &index)
+{
+    return QStringLiteral("create index %1 on %2").arg(QLatin1String(index.name), QLatin1String(index.definition));
+}
 
 struct Row {
     const char *sql;
@@ -111,6 +127,12 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
             return false;
         }
     }
+    for (const Index &index : kIndexes) {
+        if (!cn.exec(createIndexSql(index)).isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
+    }
     QList<Row> rows = commonRows();
     if (content == AccountSetContent::Delivered)
         rows += lookupRows();
@@ -121,6 +143,42 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
             q.addBindValue(v);
         if (!q.exec()) {
             errText = vl::describeError(q.lastError());
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        errText = cn.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool EnsureIndexes(vl::DbConnection &cn, QString &errText)
+{
+    QStringList present;
+    QSqlQuery q = cn.exec(QStringLiteral("select name from sqlite_master where type='index'"));
+    if (!q.isActive()) {
+        errText = cn.errorText();
+        return false;
+    }
+    while (q.next())
+        present << q.value(0).toString();
+    q.finish();
+    QList<const Index *> missing;
+    for (const Index &index : kIndexes) {
+        if (!present.contains(QLatin1String(index.name), Qt::CaseInsensitive))
+            missing << &index;
+    }
+    if (missing.isEmpty())
+        return true;
+    vl::Transaction tx(cn);
+    if (!tx.isActive()) {
+        errText = cn.errorText();
+        return false;
+    }
+    for (const Index *index : missing) {
+        if (!cn.exec(createIndexSql(*index)).isActive()) {
+            errText = cn.errorText();
             return false;
         }
     }
