@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <optional>
+
 namespace kv {
 
 namespace {
@@ -171,10 +173,13 @@ bool EnsureIndexes(vl::DbConnection &cn, QString &errText)
     }
     if (missing.isEmpty())
         return true;
-    vl::Transaction tx(cn);
-    if (!tx.isActive()) {
-        errText = cn.errorText();
-        return false;
+    std::optional<vl::Transaction> tx;  // within the caller's transaction when one is open
+    if (!cn.inTransaction()) {
+        tx.emplace(cn);
+        if (!tx->isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
     }
     for (const Index *index : missing) {
         if (!cn.exec(createIndexSql(*index)).isActive()) {
@@ -182,7 +187,7 @@ bool EnsureIndexes(vl::DbConnection &cn, QString &errText)
             return false;
         }
     }
-    if (!tx.commit()) {
+    if (tx && !tx->commit()) {
         errText = cn.errorText();
         return false;
     }

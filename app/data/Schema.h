@@ -21,8 +21,8 @@ enum class AccountSetContent {
 // transaction. Returns false and sets `errText` on failure.
 bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText);
 
-// Adds the indexes an account set made by an earlier version lacks, in one transaction; an
-// account set that has them all is only read. Returns false and sets `errText` when they cannot
+// Adds the indexes an account set made by an earlier version lacks, in one transaction (the
+// caller's when one is open); an account set that has them all is only read. Returns false and sets `errText` when they cannot
 // be added (a read-only file, say); the account set then works as before, only slower.
 bool EnsureIndexes(vl::DbConnection &cn, QString &errText);
 
