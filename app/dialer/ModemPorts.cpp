@@ -1,8 +1,6 @@
 #include "app/dialer/ModemPorts.h"
 
-#include "syscom/AppPaths.h"
-
-#include <QSettings>
+#include "app/data/Settings.h"
 
 namespace kv {
 
@@ -18,8 +16,7 @@ QString ModemDeviceOverride()
     const QString fromEnvironment = qEnvironmentVariable("KELVANTO_MODEM").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QSettings settings(vl::ConfigPath(QStringLiteral("vorlandCustom.conf")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Dialer/Device")).toString().trimmed();
+    return GetSetting(QStringLiteral("vorlandCustom"), QStringLiteral("Dialer"), QStringLiteral("Device")).trimmed();
 }
 
 QStringList ModemDevicesToTry()
@@ -27,10 +24,15 @@ QStringList ModemDevicesToTry()
     const QString named = ModemDeviceOverride();
     if (!named.isEmpty())
         return {named};
-    QStringList devices;
-    for (int port = kFirstModemPort; port <= kLastModemPort; ++port)
-        devices << DevicesOfPort(port);
-    return devices;
+    // USB devices exist only while plugged in; a built-in port opens whether or not a modem is
+    // attached to it, so the built-in ports come last.
+    QStringList usb;
+    QStringList builtIn;
+    for (int port = kFirstModemPort; port <= kLastModemPort; ++port) {
+        for (const QString &device : DevicesOfPort(port))
+            (device.startsWith(QLatin1String("/dev/ttyS")) ? builtIn : usb) << device;
+    }
+    return usb + builtIn;
 }
 
 }  // namespace kv

@@ -1,11 +1,12 @@
 #pragma once
 // Which serial devices the dialer tries for the modem, in order.
 //
-// The dialer knows the ports 1 to 4. Port p stands for three devices, tried in this order:
-// /dev/ttyACM<p-1> (USB modems of the CDC class), /dev/ttyUSB<p-1> (USB serial adapters) and
-// /dev/ttyS<p-1> (built-in serial ports); the first device that opens is used. A device named
-// in the environment variable KELVANTO_MODEM, or else in the settings (section Dialer, key
-// Device), replaces the rule: then only that device is tried.
+// The dialer knows the ports 1 to 4. Port p stands for three devices: /dev/ttyACM<p-1> (USB
+// modems of the CDC class), /dev/ttyUSB<p-1> (USB serial adapters) and /dev/ttyS<p-1> (built-in
+// serial ports). The USB devices of ports 1 to 4 are tried first (ACM before USB within a port),
+// then the built-in ports 1 to 4; the first device that opens is used. A device named in the
+// environment variable KELVANTO_MODEM, or else in the settings (application vorlandCustom,
+// section Dialer, key Device), replaces the rule: then only that device is tried.
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ QStringList DevicesOfPort(int port);
 // The device named by KELVANTO_MODEM or by the settings, or an empty string.
 QString ModemDeviceOverride();
 
-// The devices to try, in order: the override alone, or the devices of ports 1 to 4.
+// The devices to try, in order: the override alone, or the devices of ports 1 to 4 as above.
 QStringList ModemDevicesToTry();
 
 }  // namespace kv

@@ -6,8 +6,8 @@
 #include "app/dialer/ModemDialer.h"
 #include "app/dialer/ModemPorts.h"
 #include "app/dialer/PhoneList.h"
+#include "app/data/Settings.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -62,17 +62,16 @@ private Q_SLOTS:
         qunsetenv("KELVANTO_MODEM");
     }
 
-    // Port p stands for ttyACM, ttyUSB and ttyS with number p-1; a named device replaces the
-    // rule, the environment before the settings.
+    // Port p stands for ttyACM, ttyUSB and ttyS with number p-1, the USB devices of all ports
+    // first; a named device replaces the rule, the environment before the settings.
     void devicesToTry_data()
     {
         QTest::addColumn<QString>("environment");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QStringList>("expected");
-        QStringList rule;
-        for (int p = 0; p < 4; ++p)
-            rule << QStringLiteral("/dev/ttyACM%1").arg(p) << QStringLiteral("/dev/ttyUSB%1").arg(p)
-                 << QStringLiteral("/dev/ttyS%1").arg(p);
+        const QStringList rule{"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyACM1", "/dev/ttyUSB1",
+                               "/dev/ttyACM2", "/dev/ttyUSB2", "/dev/ttyACM3", "/dev/ttyUSB3",
+                               "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",   "/dev/ttyS3"};
         QTest::newRow("rule") << QString() << QString() << rule;
         QTest::newRow("blank override is no override") << QStringLiteral("  ") << QString() << rule;
         QTest::newRow("setting") << QString() << QStringLiteral("/dev/ttyUSB7") << QStringList{"/dev/ttyUSB7"};
@@ -86,10 +85,8 @@ private Q_SLOTS:
         QFETCH(QString, setting);
         QFETCH(QStringList, expected);
         kvtest::TempFolders folders;
-        if (!setting.isEmpty()) {
-            QSettings settings(vl::ConfigPath(QStringLiteral("vorlandCustom.conf")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Dialer/Device"), setting);
-        }
+        if (!setting.isEmpty())
+            kv::SaveSetting(QStringLiteral("vorlandCustom"), QStringLiteral("Dialer"), QStringLiteral("Device"), setting);
         if (environment.isNull())
             qunsetenv("KELVANTO_MODEM");
         else
