@@ -47,14 +47,38 @@ bool hasAsciiLetter(const QString &text)
     return false;
 }
 
+// The search condition for `keyword` and the value bound to it.
+QString matchCondition(const QString &keyword, QVariant &bound)
+{
+    const bool byLike = hasAsciiLetter(keyword);
+    bound = byLike ? ContainsPattern(keyword) : keyword;
+    return byLike ? kByLike : kByInstr;
+}
+
 }  // namespace
+
+bool CustomerFinder::findIds(const QString &keyword, int limit, QList<qint64> &out)
+{
+    out.clear();
+    QVariant bound;
+    const QString sql = QStringLiteral("select ID from Acustom where ") + matchCondition(keyword, bound)
+                        + QStringLiteral(" order by ID limit %1").arg(limit);
+    QSqlQuery q = m_cn.exec(sql, {bound});
+    if (!q.isActive()) {
+        m_error = m_cn.errorText();
+        return false;
+    }
+    while (q.next())
+        out.append(q.value(0).toLongLong());
+    return true;
+}
 
 bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
 {
     out.clear();
-    const bool byLike = hasAsciiLetter(keyword);
-    const QString sql = kSelect + (byLike ? kByLike : kByInstr) + QStringLiteral(" order by ID");
-    QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : keyword});
+    QVariant bound;
+    const QString sql = kSelect + matchCondition(keyword, bound) + QStringLiteral(" order by ID");
+    QSqlQuery q = m_cn.exec(sql, {bound});
     if (!q.isActive()) {
         m_error = m_cn.errorText();
         return false;

@@ -36,6 +36,9 @@ public:
     // aside), in order of their number. A customer whose searched columns are all NULL is never
     // found, not even by an empty keyword. False with errorText() when the query fails.
     bool find(const QString &keyword, QList<FoundCustomer> &out);
+    // The numbers of the first `limit` customers that find() gives for `keyword`: enough to
+    // tell no match, one match and several apart without reading them all.
+    bool findIds(const QString &keyword, int limit, QList<qint64> &out);
 
     QString errorText() const { return m_error; }
 

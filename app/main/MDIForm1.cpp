@@ -1,5 +1,6 @@
 #include "app/main/MDIForm1.h"
 
+#include "app/customer/FrmCustom.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/frmCssz.h"
 #include "app/main/Navigation.h"
@@ -273,7 +274,9 @@ void MDIForm1::openLookupLists()
 void MDIForm1::openCustomerForm()
 {
     Q_EMIT commandStarted(QStringLiteral("FrmCustom"));
-    // The customer form (FrmCustom) opens here modally.
+    FrmCustom form(this);
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    form.exec();
 }
 
 void MDIForm1::openBackup()

@@ -397,7 +397,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("modal");
         QTest::newRow("reminder settings") << "B01txgl" << "txnrset" << "";
         QTest::newRow("today's reminders") << "B02jrtx" << "TX_todayFRM" << "TX_todayFRM";
-        QTest::newRow("customers") << "C01khgl" << "FrmCustom" << "";
+        QTest::newRow("customers") << "C01khgl" << "FrmCustom" << "FrmCustom";
         QTest::newRow("lookup lists") << "CyzlSet" << "frmCssz" << "frmCssz";
         QTest::newRow("other code") << "X01qt" << "" << "";
         QTest::newRow("code in another letter case") << "cyzlset" << "" << "";
@@ -529,9 +529,9 @@ private Q_SLOTS:
         QTest::newRow("CyzlSet") << "CyzlSet" << "frmCssz" << "frmCssz" << QStringList();
         QTest::newRow("mtxsz") << "mtxsz" << "txnrset" << "" << QStringList();
         QTest::newRow("Mjstx") << "Mjstx" << "TX_todayFRM" << "TX_todayFRM" << QStringList();
-        QTest::newRow("CustomeManagement") << "CustomeManagement" << "FrmCustom" << "" << QStringList();
+        QTest::newRow("CustomeManagement") << "CustomeManagement" << "FrmCustom" << "FrmCustom" << QStringList();
         QTest::newRow("toolTxsz") << "toolTxsz" << "txnrset" << "" << QStringList();
-        QTest::newRow("toolKhgl") << "toolKhgl" << "FrmCustom" << "" << QStringList();
+        QTest::newRow("toolKhgl") << "toolKhgl" << "FrmCustom" << "FrmCustom" << QStringList();
         QTest::newRow("setDefaultPath, no child") << "setDefaultPath" << "ZT_select" << "ZT_select" << QStringList();
         QTest::newRow("backupData, no child") << "backupData" << "DataBackup" << "DataBackup" << QStringList();
         QTest::newRow("restoreData, no child") << "restoreData" << "DataRestore" << "DataRestore" << QStringList();

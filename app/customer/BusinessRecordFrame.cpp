@@ -1,0 +1,213 @@
+#include "app/customer/BusinessRecordFrame.h"
+
+#include "app/controls/FormControls.h"
+#include "app/customer/BusinessRecordModel.h"
+#include "app/customer/BusinessRecordStore.h"
+#include "app/customer/InputBoxes.h"
+#include "app/data/Dbms.h"
+#include "app/data/Settings.h"
+#include "syscom/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSettingsApp = QStringLiteral("Talvory");
+const QString kSettingsSection = QStringLiteral("FrmCustom");
+constexpr int kTwipsPerPixel = 15;
+constexpr int kDefaultWidthTwips = 1500;
+const QStringList kBusinessPrefixes = {QStringLiteral("BTXT"), QStringLiteral("BCMB")};
+
+QComboBox *newCombo(const char *name, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+}  // namespace
+
+BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLiteral("业务往来信息"), parent)
+{
+    setObjectName(QStringLiteral("Frame2"));
+
+    SSTab2 = new QTabWidget(this);
+    SSTab2->setObjectName(QStringLiteral("SSTab2"));
+    SSTab2->addTab(detailPage(), QStringLiteral("详细"));
+    SSTab2->addTab(remarkPage(), QStringLiteral("备注"));
+
+    m_model = new kv::BusinessRecordModel(this);
+    LVw1 = new QTreeView(this);
+    LVw1->setObjectName(QStringLiteral("LVw1"));
+    LVw1->setAccessibleName(QStringLiteral("业务往来信息"));
+    LVw1->setModel(m_model);
+    LVw1->setRootIsDecorated(false);
+    LVw1->setUniformRowHeights(true);
+    LVw1->setAllColumnsShowFocus(true);
+    LVw1->setSelectionMode(QAbstractItemView::SingleSelection);
+    LVw1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVw1->header()->setStretchLastSection(false);
+    LVw1->header()->setMinimumSectionSize(0);
+    LVw1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto *Frame1 = new QWidget(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Cmd_add2 = kv::makeButton("Cmd_add2", QStringLiteral("新增"), Frame1);
+    Cmd_edit2 = kv::makeButton("Cmd_edit2", QStringLiteral("修改"), Frame1);
+    Cmd_save2 = kv::makeButton("Cmd_save2", QStringLiteral("保存"), Frame1);
+    Cmd_delete2 = kv::makeButton("Cmd_delete2", QStringLiteral("删除"), Frame1);
+    Cmd_close2 = kv::makeButton("Cmd_close2", QStringLiteral("关闭"), Frame1);
+    auto *buttons = new QHBoxLayout(Frame1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    for (QPushButton *b : {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2, Cmd_close2})
+        buttons->addWidget(b);
+    Cmd_save2->setEnabled(false);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(SSTab2, 2);
+    body->addWidget(LVw1, 3);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(body, 1);
+    outer->addWidget(Frame1);
+
+    connect(LVw1, &QTreeView::clicked, this, [this](const QModelIndex &index) { itemClick(index.row()); });
+    connect(Cmd_close2, &QPushButton::clicked, this, &BusinessRecordFrame::closeRequested);
+}
+
+QWidget *BusinessRecordFrame::detailPage()
+{
+    auto *page = new QWidget(this);
+    auto *grid = new QGridLayout(page);
+    int row = 0;
+    auto addPair = [&](const char *labelName, const QString &caption, QWidget *box, int column) {
+        QLabel *label = kv::makeLabel(labelName, caption, page);
+        label->setBuddy(box);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(box, row, column * 2 + 1);
+    };
+    LbLkey = kv::makeLabel("LbLkey", QStringLiteral("日期"), page);
+    DTPicker1 = new QDateEdit(QDate::currentDate(), page);
+    DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
+    DTPicker1->setCalendarPopup(true);
+    DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTPicker2 = new QTimeEdit(QTime::currentTime(), page);
+    DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
+    DTPicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DTPicker2->setAccessibleName(QStringLiteral("时间"));
+    LbLkey->setBuddy(DTPicker1);
+    grid->addWidget(LbLkey, row, 0);
+    grid->addWidget(DTPicker1, row, 1);
+    grid->addWidget(DTPicker2, row, 3);
+    ++row;
+    BcmbJDR = newCombo("BcmbJDR", page);
+    addPair("lblBcmbJDR", QStringLiteral("接待人"), BcmbJDR, 0);
+    BCmb_lx = newCombo("BCmb_lx", page);
+    addPair("lblBCmb_lx", QStringLiteral("拜访类型"), BCmb_lx, 1);
+    ++row;
+    BcmBTelZyd = newCombo("BcmBTelZyd", page);
+    addPair("lblBcmBTelZyd", QStringLiteral("重要度"), BcmBTelZyd, 0);
+    BcmBTelMyd = newCombo("BcmBTelMyd", page);
+    addPair("lblBcmBTelMyd", QStringLiteral("满意度"), BcmBTelMyd, 1);
+    ++row;
+    BcmbTelYhd = newCombo("BcmbTelYhd", page);
+    addPair("lblBcmbTelYhd", QStringLiteral("友好度"), BcmbTelYhd, 0);
+    BtxtJe = kv::makeLineEdit("BtxtJe", page);
+    addPair("lblBtxtJe", QStringLiteral("金额"), BtxtJe, 1);
+    ++row;
+    BcmbYwlx = newCombo("BcmbYwlx", page);
+    addPair("lblBcmbYwlx", QStringLiteral("业务类型"), BcmbYwlx, 0);
+    BcmbQtjg = newCombo("BcmbQtjg", page);
+    addPair("lblBcmbQtjg", QStringLiteral("洽谈结果"), BcmbQtjg, 1);
+    grid->setRowStretch(row + 1, 1);
+    return page;
+}
+
+QWidget *BusinessRecordFrame::remarkPage()
+{
+    auto *page = new QWidget(this);
+    QLabel *Label10 = kv::makeLabel("Label10", QStringLiteral("备注"), page);
+    BTxt_nr = new QPlainTextEdit(page);
+    BTxt_nr->setObjectName(QStringLiteral("BTxt_nr"));
+    Label10->setBuddy(BTxt_nr);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(Label10);
+    layout->addWidget(BTxt_nr, 1);
+    return page;
+}
+
+bool BusinessRecordFrame::Init_operList()
+{
+    QList<kv::BusinessRecord> records;
+    auto cn = kv::OpenClientConnection();
+    kv::BusinessRecordStore store(cn);
+    if (!cn.isOpen() || !store.list(m_customerId, records)) {
+        vl::MsgBox(QStringLiteral("读取业务往来信息失败！错误信息:\r\n") + (cn.isOpen() ? store.errorText() : cn.errorText()),
+                   vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
+        return false;
+    }
+    showRecords(std::move(records));
+    return true;
+}
+
+void BusinessRecordFrame::showRecords(QList<kv::BusinessRecord> records)
+{
+    m_model->setRecords(std::move(records));
+    m_currentRecord = 0;
+}
+
+void BusinessRecordFrame::ClearBusinessInputs() { kv::clearBoxes(this, kBusinessPrefixes); }
+
+void BusinessRecordFrame::itemClick(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        m_currentRecord = 0;
+        return;
+    }
+    const kv::BusinessRecord &r = m_model->record(row);
+    m_currentRecord = r.id;
+    if (r.rq.isValid()) {
+        DTPicker1->setDate(r.rq.date());
+        DTPicker2->setTime(r.rq.time());
+    }
+    kv::setBoxText(BcmbJDR, r.manager);
+    kv::setBoxText(BTxt_nr, r.nr);
+    kv::setBoxText(BcmBTelMyd, r.myd);
+    kv::setBoxText(BcmbTelYhd, r.yhd);
+    kv::setBoxText(BcmBTelZyd, r.zyd);
+    kv::setBoxText(BCmb_lx, r.lx);
+    kv::setBoxText(BtxtJe, kv::BusinessRecordModel::amountText(r.je));
+    kv::setBoxText(BcmbYwlx, r.ywlx);
+    kv::setBoxText(BcmbQtjg, r.qtjg);
+}
+
+void BusinessRecordFrame::restoreColumnWidths()
+{
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int stored = qMax(0, kv::GetSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1)).toInt());
+        const int twips = i == 0 || stored >= 1 ? stored : kDefaultWidthTwips;
+        LVw1->header()->resizeSection(i, twips / kTwipsPerPixel);
+    }
+}
+
+void BusinessRecordFrame::saveColumnWidths() const
+{
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const int twips = qMax(0, LVw1->header()->sectionSize(i) * kTwipsPerPixel);
+        kv::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1), QString::number(twips));
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The frame "业务往来信息" (Frame2) of the customer form: the current customer's business
+// records in the list LVw1, one record's boxes in the tabs SSTab2 ("详细", "备注"), and the
+// buttons of Frame1. The input boxes are the text boxes named "BTXT…" and the combo boxes
+// named "BCMB…".
+#include "app/customer/CustomerRecords.h"
+
+#include <QGroupBox>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimeEdit;
+class QTreeView;
+
+namespace kv {
+class BusinessRecordModel;
+}
+
+class BusinessRecordFrame : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit BusinessRecordFrame(QWidget *parent = nullptr);
+
+    // The customer whose records the frame lists (0: none).
+    void setCustomer(qint64 customerId) { m_customerId = customerId; }
+    qint64 customer() const { return m_customerId; }
+    // The record shown in the boxes (0: none).
+    qint64 currentRecord() const { return m_currentRecord; }
+
+    // Reads the customer's records again and lists them. Reports a failure and returns false,
+    // leaving the list as it was.
+    bool Init_operList();
+    // Lists `records` (read by the caller).
+    void showRecords(QList<kv::BusinessRecord> records);
+    // Empties every "BTXT" and "BCMB" box.
+    void ClearBusinessInputs();
+
+    // The list's column widths, kept per user in twips under Talvory/FrmCustom/k1…k11: the
+    // record-number column stays hidden until widened, the others are 1500 twips at first.
+    void restoreColumnWidths();
+    void saveColumnWidths() const;
+
+    QTabWidget *SSTab2 = nullptr;
+    QLabel *LbLkey = nullptr;
+    QDateEdit *DTPicker1 = nullptr;
+    QTimeEdit *DTPicker2 = nullptr;
+    QComboBox *BcmbJDR = nullptr, *BCmb_lx = nullptr, *BcmBTelZyd = nullptr, *BcmBTelMyd = nullptr,
+              *BcmbTelYhd = nullptr, *BcmbYwlx = nullptr, *BcmbQtjg = nullptr;
+    QLineEdit *BtxtJe = nullptr;
+    QPlainTextEdit *BTxt_nr = nullptr;
+    QTreeView *LVw1 = nullptr;
+    QPushButton *Cmd_add2 = nullptr, *Cmd_edit2 = nullptr, *Cmd_save2 = nullptr, *Cmd_delete2 = nullptr,
+                *Cmd_close2 = nullptr;
+
+Q_SIGNALS:
+    void closeRequested();
+
+private:
+    QWidget *detailPage();
+    QWidget *remarkPage();
+    // Shows the record of list row `row` in the boxes.
+    void itemClick(int row);
+
+    kv::BusinessRecordModel *m_model = nullptr;
+    qint64 m_customerId = 0;
+    qint64 m_currentRecord = 0;
+};

@@ -1,0 +1,102 @@
+#include "app/customer/CategoryStore.h"
+
+#include "app/data/Dbms.h"
+#include "syscom/DbConnection.h"
+
+#include <QSqlQuery>
+
+namespace kv {
+
+bool CategoryStore::categories(QList<CategoryRow> &out)
+{
+    out.clear();
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
+    if (!q.isActive()) {
+        m_error = m_cn.errorText();
+        return false;
+    }
+    while (q.next())
+        out.append(CategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                               q.value(3).toString()});
+    return true;
+}
+
+bool CategoryStore::memberships(QList<Membership> &out)
+{
+    out.clear();
+    // The index on (customclass_id, custom_id) gives the order; each customer is then found by
+    // its number.
+    QSqlQuery q = m_cn.exec(QStringLiteral(
+        "select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a on a.ID=b.custom_id"
+        " order by b.customclass_id,b.custom_id"));
+    if (!q.isActive()) {
+        m_error = m_cn.errorText();
+        return false;
+    }
+    while (q.next())
+        out.append(Membership{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
+    return true;
+}
+
+CategoryStore::Outcome CategoryStore::fail()
+{
+    m_error = m_cn.errorText();
+    return Outcome::Failed;
+}
+
+CategoryStore::Outcome CategoryStore::existsOr(qint64 id, Outcome whenPresent)
+{
+    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) from CustomLb where id=?"), {id});
+    if (!count.isValid())
+        return fail();
+    return count.toLongLong() > 0 ? whenPresent : Outcome::Gone;
+}
+
+CategoryStore::Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    if (parentId != 0) {
+        const Outcome parent = existsOr(parentId, Outcome::Done);
+        if (parent != Outcome::Done)
+            return parent;
+    }
+    const QString id = GetNewId(m_cn, QStringLiteral("customLb"), m_error);
+    if (id.isEmpty())
+        return Outcome::Failed;
+    if (!m_cn.exec(QStringLiteral("insert into customLb(parentId,id,mc) values(?,?,?)"), {parentId, id.toLongLong(), name})
+             .isActive())
+        return fail();
+    if (!tx.commit())
+        return fail();
+    newId = id.toLongLong();
+    return Outcome::Done;
+}
+
+CategoryStore::Outcome CategoryStore::rename(qint64 id, const QString &name)
+{
+    QSqlQuery q = m_cn.exec(QStringLiteral("update customLb set mc=? where id=?"), {name, id});
+    if (!q.isActive())
+        return fail();
+    return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
+}
+
+CategoryStore::Outcome CategoryStore::remove(qint64 id)
+{
+    // The emptiness test and the delete are one statement, so a sub-category or a customer
+    // filed by another program instance in between keeps the category.
+    QSqlQuery q = m_cn.exec(
+        QStringLiteral("delete from CustomLb where id=?1"
+                       " and not exists(select 1 from CustomLb where parentid=?1)"
+                       " and not exists(select 1 from ACustomAndClass as b join Acustom as a on a.ID=b.custom_id"
+                       " where b.customclass_id=?1)"),
+        {id});
+    if (!q.isActive())
+        return fail();
+    if (q.numRowsAffected() > 0)
+        return Outcome::Done;
+    return existsOr(id, Outcome::InUse);
+}
+
+}  // namespace kv

@@ -1,0 +1,104 @@
+#pragma once
+// The category tree of the customer form, in two forms: the main tree (categories with their
+// customers as leaves) and the check tree (categories only, each with a check box). Every node
+// has a key: "k0" for the root "客户类别", "k" + number for a category, "m" + running number for
+// a customer node; a customer node's tag is the customer number, a category's tag is empty.
+// The whole tree is built in one batch from the category rows and the memberships.
+#include "app/customer/CustomerRecords.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+
+#include <vector>
+
+namespace kv {
+
+class CategoryTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum class Kind { CustomerTree, CheckTree };
+    enum Role {
+        KeyRole = Qt::UserRole + 1,  // "k0", "k12", "m3"
+        TagRole,                     // the customer number of a customer node, else empty
+        ImageRole,                   // the node's image index (1 to 5)
+    };
+
+    static constexpr int kMaxLevel = 3;
+    static constexpr int kCustomerLevel = 4;
+
+    explicit CategoryTreeModel(Kind kind, QObject *parent = nullptr);
+
+    // Replaces the whole tree: the root, the categories down to level 3 (a category whose parent
+    // is missing is left out, as are levels below 3) and, in the main tree, one customer node
+    // per membership. Within a category its customers come first, then its sub-categories.
+    void rebuild(const QList<CategoryRow> &categories, const QList<Membership> &memberships = {});
+
+    QModelIndex rootNode() const;
+    // The node with `key`, or an invalid index.
+    QModelIndex nodeOfKey(const QString &key) const;
+    QModelIndex categoryNode(qint64 categoryId) const;
+    // Every node of customer `customerId`, in tree order.
+    QModelIndexList customerNodes(qint64 customerId) const;
+    // Every category node (not the root), in tree order.
+    QModelIndexList categoryNodes() const;
+
+    // 0 for the root, 1 to 3 for categories, kCustomerLevel for customers.
+    static int level(const QModelIndex &node);
+    static QString key(const QModelIndex &node) { return node.data(KeyRole).toString(); }
+    static QString tag(const QModelIndex &node) { return node.data(TagRole).toString(); }
+    // The number behind a node's key (0 for the root).
+    qint64 number(const QModelIndex &node) const;
+
+    // A new category node (the category was just added) at the end of `parent`'s children.
+    QModelIndex appendCategory(const QModelIndex &parent, qint64 id, const QString &text);
+    void setNodeText(const QModelIndex &node, const QString &text);
+
+    // Check tree: ticks, shown red.
+    void setChecked(qint64 categoryId, bool checked);
+    void uncheckAll();
+    // The ticked categories, in tree order.
+    QList<qint64> checkedCategories() const;
+
+    // Main tree: customer nodes shown red (found), all others back to their own colour.
+    void setMarked(const QModelIndexList &nodes);
+
+    int nodeCount() const { return int(m_nodes.size()); }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct Node {
+        qint64 number = 0;  // category or customer number
+        qint32 parent = -1;
+        qint32 row = 0;
+        qint32 serial = 0;  // running number of a customer node
+        quint8 level = 0;
+        bool checked = false;
+        bool marked = false;
+        QString text;
+        std::vector<qint32> children;
+    };
+
+    int addNode(int parent, int level, qint64 number, const QString &text);
+    QModelIndex indexOf(int node) const;
+    static int nodeOf(const QModelIndex &index) { return int(index.internalId()); }
+    int imageIndex(const Node &node) const;
+
+    Kind m_kind;
+    std::vector<Node> m_nodes;
+    QList<int> m_marked;
+    QIcon m_icons[6];  // by image index 1..5, each with picture 5 when selected
+};
+
+// The five pictures of the category trees (index 1 to 5; 0 gives a null icon).
+QIcon TreeImage(int index);
+
+}  // namespace kv

@@ -1,0 +1,273 @@
+#include "app/customer/CategoryTrees.h"
+
+#include "app/customer/CategoryStore.h"
+#include "app/customer/CategoryTreeModel.h"
+#include "app/customer/frmLbDialogs.h"
+#include "app/data/Dbms.h"
+#include "app/data/MouseState.h"
+#include "syscom/MsgBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using kv::CategoryTreeModel;
+
+namespace {
+
+const QString kWarning = QStringLiteral("警告！");
+
+QTreeView *newTree(const char *name, QWidget *parent)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setObjectName(QString::fromLatin1(name));
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+}  // namespace
+
+CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
+{
+    m_customers = new CategoryTreeModel(CategoryTreeModel::Kind::CustomerTree, this);
+    m_checks = new CategoryTreeModel(CategoryTreeModel::Kind::CheckTree, this);
+
+    TVw1 = newTree("TVw1", form);
+    TVw1->setModel(m_customers);
+    TVw1->setToolTip(QStringLiteral("点击右键增加、删除或编辑子类别"));
+    TVw1->setAccessibleName(QStringLiteral("客户类别"));
+    TVw1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Frame3 = new QGroupBox(QStringLiteral("客户类别"), form);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    tvwCLass = newTree("tvwCLass", Frame3);
+    tvwCLass->setModel(m_checks);
+    tvwCLass->setAccessibleName(QStringLiteral("客户类别"));
+    auto *frameLayout = new QVBoxLayout(Frame3);
+    frameLayout->addWidget(tvwCLass);
+
+    menuLB = new QMenu(QStringLiteral("类别"), form);
+    menuLB->setObjectName(QStringLiteral("menuLB"));
+    addLb = menuLB->addAction(QStringLiteral("增加类别"));
+    addLb->setObjectName(QStringLiteral("addLb"));
+    editLb = menuLB->addAction(QStringLiteral("编辑类别"));
+    editLb->setObjectName(QStringLiteral("editLb"));
+    DeleteLb = menuLB->addAction(QStringLiteral("删除类别"));
+    DeleteLb->setObjectName(QStringLiteral("DeleteLb"));
+
+    connect(TVw1, &QTreeView::customContextMenuRequested, this, &CategoryTrees::showMenu);
+    connect(addLb, &QAction::triggered, this, &CategoryTrees::addCategory);
+    connect(editLb, &QAction::triggered, this, &CategoryTrees::editCategory);
+    connect(DeleteLb, &QAction::triggered, this, &CategoryTrees::deleteCategory);
+    connect(TVw1, &QTreeView::clicked, this, &CategoryTrees::nodeClicked);
+    // Moving through the tree with the keyboard loads the node as a click does; a mouse press
+    // loads on its click, and the program's own selections load nothing.
+    connect(TVw1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!m_selecting && current.isValid() && QApplication::mouseButtons() == Qt::NoButton)
+            Q_EMIT nodeClicked(current);
+    });
+}
+
+bool CategoryTrees::reload(bool customerTree, bool checkTree)
+{
+    kv::BusyGuard busy;
+    QList<kv::CategoryRow> categories;
+    QList<kv::Membership> memberships;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::CategoryStore store(cn);
+        if (!cn.isOpen())
+            error = cn.errorText();
+        else if (!store.categories(categories) || (customerTree && !store.memberships(memberships)))
+            error = store.errorText();
+    }
+    if (!error.isEmpty()) {
+        kv::NormalPointer();
+        vl::MsgBox(QStringLiteral("读取客户类别失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   kWarning);
+        return false;
+    }
+    if (checkTree) {
+        m_checks->rebuild(categories);
+        expandCategories(tvwCLass, m_checks);
+    }
+    if (customerTree) {
+        m_selecting = true;
+        m_customers->rebuild(categories, memberships);
+        expandCategories(TVw1, m_customers);
+        m_selecting = false;
+    }
+    return true;
+}
+
+void CategoryTrees::expandCategories(QTreeView *view, CategoryTreeModel *model)
+{
+    // Expanding before the view lays the tree out costs one layout for the whole tree.
+    view->expand(model->rootNode());
+    for (const QModelIndex &node : model->categoryNodes())
+        view->expand(node);
+}
+
+bool CategoryTrees::loadBoth() { return reload(true, true); }
+bool CategoryTrees::Init_tree() { return reload(false, true); }
+bool CategoryTrees::Init_customTree() { return reload(true, false); }
+
+QModelIndex CategoryTrees::selectedNode() const
+{
+    const QModelIndexList selected = TVw1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+void CategoryTrees::tickCategories(const QList<qint64> &categoryIds)
+{
+    for (qint64 id : categoryIds)
+        m_checks->setChecked(id, true);
+}
+
+void CategoryTrees::untickAll() { m_checks->uncheckAll(); }
+
+QList<qint64> CategoryTrees::tickedCategories() const { return m_checks->checkedCategories(); }
+
+QModelIndexList CategoryTrees::selectCustomerNodes(qint64 customerId)
+{
+    const QModelIndexList nodes = m_customers->customerNodes(customerId);
+    m_customers->setMarked(nodes);
+    m_selecting = true;
+    for (const QModelIndex &node : nodes) {
+        TVw1->expand(node.parent());
+        TVw1->setCurrentIndex(node);
+    }
+    m_selecting = false;
+    if (!nodes.isEmpty())
+        TVw1->scrollTo(nodes.last());
+    return nodes;
+}
+
+void CategoryTrees::showMenu(const QPoint &position)
+{
+    const QModelIndex node = TVw1->indexAt(position);
+    m_selecting = true;
+    if (node.isValid())
+        TVw1->setCurrentIndex(node);
+    else
+        TVw1->selectionModel()->clear();
+    m_selecting = false;
+    const QModelIndex selected = selectedNode();
+    if (selected.isValid() && !CategoryTreeModel::tag(selected).trimmed().isEmpty())
+        return;  // a customer node has no menu
+    menuLB->popup(TVw1->viewport()->mapToGlobal(position));
+}
+
+void CategoryTrees::addCategory()
+{
+    const QModelIndex node = selectedNode();
+    QString parentId = QStringLiteral("0");
+    QString parentName;
+    if (node.isValid()) {
+        if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+            vl::MsgBox(QStringLiteral("请选择上级类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
+            return;
+        }
+        if (CategoryTreeModel::key(node) != QLatin1String("k0")) {
+            if (node.data(CategoryTreeModel::ImageRole).toInt() >= 3) {
+                vl::MsgBox(QStringLiteral("客户类别不能超出3级！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
+                return;
+            }
+            parentName = node.data().toString();
+            parentId = CategoryTreeModel::key(node).mid(1);
+        }
+    }
+    frmLbAddorEdit dialog(this, m_form);
+    dialog.ParentId = parentId;
+    dialog.ParentName = parentName;
+    dialog.exec();
+    Init_tree();
+}
+
+void CategoryTrees::categoryAdded(qint64 parentId, qint64 id, const QString &name)
+{
+    const QModelIndex parent = parentId == 0 ? m_customers->rootNode() : m_customers->categoryNode(parentId);
+    const QModelIndex node = m_customers->appendCategory(parent.isValid() ? parent : m_customers->rootNode(), id, name);
+    TVw1->expand(node.parent());
+    Init_tree();
+}
+
+void CategoryTrees::editCategory()
+{
+    const QModelIndex node = selectedNode();
+    if (!node.isValid() || CategoryTreeModel::key(node) == QLatin1String("k0"))
+        return;
+    if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("请选择类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
+        return;
+    }
+    frmLbEdit dialog(this, m_form);
+    dialog.ParentName = node.parent().isValid() ? node.parent().data().toString() : QString();
+    dialog.CategoryId = CategoryTreeModel::key(node).mid(1);
+    dialog.OldName = node.data().toString();
+    dialog.exec();
+    Init_tree();
+}
+
+void CategoryTrees::categoryRenamed(const QString &name) { m_customers->setNodeText(selectedNode(), name); }
+
+void CategoryTrees::reportStaleCategory()
+{
+    vl::MsgBox(QStringLiteral("该类别已不存在（可能已被其他用户删除），类别树将重新载入！"), vl::MsgButtons::Ok,
+               vl::MsgIcon::Information, kWarning);
+    loadBoth();
+}
+
+void CategoryTrees::deleteCategory()
+{
+    const QModelIndex node = selectedNode();
+    if (!node.isValid() || CategoryTreeModel::key(node) == QLatin1String("k0"))
+        return;
+    if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("您选择的不是类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
+        return;
+    }
+    const QString inUse = QStringLiteral("该类别下存在子类别或客户信息！不可以直接删除此类别！");
+    if (m_customers->hasChildren(node)) {
+        vl::MsgBox(inUse, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
+        return;
+    }
+    if (vl::MsgBox(QStringLiteral("您确定要删除类别[") + node.data().toString() + QStringLiteral("]"), vl::MsgButtons::YesNo,
+                   vl::MsgIcon::Question, kWarning)
+        != vl::MsgAnswer::Yes)
+        return;
+
+    kv::CategoryStore::Outcome outcome;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::CategoryStore store(cn);
+        outcome = cn.isOpen() ? store.remove(m_customers->number(node)) : kv::CategoryStore::Outcome::Failed;
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    switch (outcome) {
+    case kv::CategoryStore::Outcome::Done:
+        Init_customTree();
+        Init_tree();
+        break;
+    case kv::CategoryStore::Outcome::Gone:
+        reportStaleCategory();
+        break;
+    case kv::CategoryStore::Outcome::InUse:
+        // Another program instance filed something under it since the tree was built.
+        vl::MsgBox(inUse, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
+        loadBoth();
+        break;
+    case kv::CategoryStore::Outcome::Failed:
+        vl::MsgBox(QStringLiteral("删除失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
+        break;
+    }
+}

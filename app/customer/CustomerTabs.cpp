@@ -1,0 +1,164 @@
+#include "app/customer/CustomerTabs.h"
+
+#include "app/customer/InputBoxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using kv::CustomerRecord;
+
+namespace {
+
+// Each box beside the column it shows.
+struct Field {
+    const char *control;
+    QString CustomerRecord::*column;
+};
+const Field kFields[] = {
+    {"Txt_Number1", &CustomerRecord::number1}, {"Txt_Name1", &CustomerRecord::name1},
+    {"txtJm", &CustomerRecord::jm},            {"txtJc", &CustomerRecord::jc},
+    {"Txt_address", &CustomerRecord::address}, {"txtDh1", &CustomerRecord::tel1},
+    {"txtDH2", &CustomerRecord::tel2},         {"txtDh3", &CustomerRecord::tel3},
+    {"Txt_Fax", &CustomerRecord::fax},         {"Txt_Yb", &CustomerRecord::yb},
+    {"cmbKhly", &CustomerRecord::khly},        {"Txt_bz", &CustomerRecord::bz},
+    {"Txt_lxr", &CustomerRecord::lxr},         {"txtSj", &CustomerRecord::mobile},
+    {"txtJtdh", &CustomerRecord::homeTel},     {"txtMsn", &CustomerRecord::msn},
+    {"txtQQ", &CustomerRecord::qq},            {"Txt_Email", &CustomerRecord::email},
+    {"cmbZyd", &CustomerRecord::zyd},          {"cmbMyd", &CustomerRecord::myd},
+    {"cmbYhd", &CustomerRecord::yhd},          {"TxtZhpj", &CustomerRecord::zhpj},
+};
+
+const QStringList kInputPrefixes = {QStringLiteral("TXT"), QStringLiteral("CMB")};
+
+// A grid of label and box pairs, two pairs to a row.
+class PairGrid
+{
+public:
+    explicit PairGrid(QWidget *page) : m_page(page), m_grid(new QGridLayout(page)) {}
+
+    template <typename Box>
+    Box *add(const char *name, const QString &caption, Box *box, bool wide = false)
+    {
+        box->setObjectName(QString::fromLatin1(name));
+        auto *label = new QLabel(caption, m_page);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name));
+        label->setBuddy(box);
+        if (wide && m_column != 0)
+            next();
+        m_grid->addWidget(label, m_row, m_column * 2);
+        m_grid->addWidget(box, m_row, m_column * 2 + 1, 1, wide ? 3 : 1);
+        if (wide)
+            m_column = 1;
+        next();
+        return box;
+    }
+    void finish() { m_grid->setRowStretch(m_row + 1, 1); }
+
+private:
+    void next()
+    {
+        if (++m_column == 2) {
+            m_column = 0;
+            ++m_row;
+        }
+    }
+    QWidget *m_page;
+    QGridLayout *m_grid;
+    int m_row = 0;
+    int m_column = 0;
+};
+
+QComboBox *newCombo(QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+}  // namespace
+
+CustomerTabs::CustomerTabs(QWidget *parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("SSTab1"));
+    addTab(customerPage(), QStringLiteral("客户信息"));
+    addTab(contactPage(), QStringLiteral("联系人信息"));
+    addTab(ratingPage(), QStringLiteral("评价信息"));
+}
+
+QWidget *CustomerTabs::customerPage()
+{
+    auto *page = new QWidget(this);
+    PairGrid grid(page);
+    Txt_Number1 = grid.add("Txt_Number1", QStringLiteral("编号"), new QLineEdit(page));
+    Txt_Name1 = grid.add("Txt_Name1", QStringLiteral("名称"), new QLineEdit(page));
+    txtJm = grid.add("txtJm", QStringLiteral("简码"), new QLineEdit(page));
+    txtJc = grid.add("txtJc", QStringLiteral("简称"), new QLineEdit(page));
+    Txt_address = grid.add("Txt_address", QStringLiteral("地址"), new QLineEdit(page), true);
+    txtDh1 = grid.add("txtDh1", QStringLiteral("电话1"), new QLineEdit(page));
+    txtDH2 = grid.add("txtDH2", QStringLiteral("电话2"), new QLineEdit(page));
+    txtDh3 = grid.add("txtDh3", QStringLiteral("电话3"), new QLineEdit(page));
+    Txt_Fax = grid.add("Txt_Fax", QStringLiteral("传真"), new QLineEdit(page));
+    Txt_Yb = grid.add("Txt_Yb", QStringLiteral("邮编"), new QLineEdit(page));
+    cmbKhly = grid.add("cmbKhly", QStringLiteral("客户来源"), newCombo(page));
+    Txt_bz = grid.add("Txt_bz", QStringLiteral("备注"), new QLineEdit(page), true);
+    grid.finish();
+    return page;
+}
+
+QWidget *CustomerTabs::contactPage()
+{
+    auto *page = new QWidget(this);
+    PairGrid grid(page);
+    Txt_lxr = grid.add("Txt_lxr", QStringLiteral("联系人"), new QLineEdit(page));
+    txtSj = grid.add("txtSj", QStringLiteral("手机"), new QLineEdit(page));
+    txtJtdh = grid.add("txtJtdh", QStringLiteral("家庭电话"), new QLineEdit(page));
+    txtMsn = grid.add("txtMsn", QStringLiteral("MSN"), new QLineEdit(page));
+    txtQQ = grid.add("txtQQ", QStringLiteral("QQ"), new QLineEdit(page));
+    Txt_Email = grid.add("Txt_Email", QStringLiteral("E_mail"), new QLineEdit(page));
+    dtpCsrq = grid.add("dtpCsrq", QStringLiteral("出生日期"), new QDateEdit(QDate::currentDate(), page));
+    dtpCsrq->setCalendarPopup(true);
+    dtpCsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Chk_birthday_prompt = new QCheckBox(QStringLiteral("启用生日提醒"), page);
+    Chk_birthday_prompt->setObjectName(QStringLiteral("Chk_birthday_prompt"));
+    static_cast<QGridLayout *>(page->layout())->addWidget(Chk_birthday_prompt, 3, 3);
+    grid.finish();
+    return page;
+}
+
+QWidget *CustomerTabs::ratingPage()
+{
+    auto *page = new QWidget(this);
+    PairGrid grid(page);
+    cmbZyd = grid.add("cmbZyd", QStringLiteral("重要度"), newCombo(page));
+    cmbMyd = grid.add("cmbMyd", QStringLiteral("满意度"), newCombo(page));
+    cmbYhd = grid.add("cmbYhd", QStringLiteral("友好度"), newCombo(page));
+    TxtZhpj = grid.add("TxtZhpj", QStringLiteral("评价"), new QPlainTextEdit(page), true);
+    grid.finish();
+    return page;
+}
+
+void CustomerTabs::showCustomer(const CustomerRecord &customer)
+{
+    for (const Field &f : kFields)
+        kv::setBoxText(findChild<QWidget *>(QString::fromLatin1(f.control)), customer.*(f.column));
+    dtpCsrq->setDate(customer.birthDate.isValid() ? customer.birthDate : QDate::currentDate());
+    Chk_birthday_prompt->setChecked(customer.birthdayPrompt.trimmed() == QLatin1String("Y"));
+}
+
+CustomerRecord CustomerTabs::typedCustomer() const
+{
+    CustomerRecord customer;
+    for (const Field &f : kFields)
+        customer.*(f.column) = kv::boxText(findChild<QWidget *>(QString::fromLatin1(f.control)));
+    customer.birthDate = dtpCsrq->date();
+    customer.birthdayPrompt = Chk_birthday_prompt->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    return customer;
+}
+
+void CustomerTabs::clearInputs() { kv::clearBoxes(this, kInputPrefixes); }

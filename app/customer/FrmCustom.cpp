@@ -1,0 +1,300 @@
+#include "app/customer/FrmCustom.h"
+
+#include "app/controls/FormControls.h"
+#include "app/controls/ImgOneLabel.h"
+#include "app/customer/BusinessRecordFrame.h"
+#include "app/customer/BusinessRecordStore.h"
+#include "app/customer/CategoryTreeModel.h"
+#include "app/customer/CategoryTrees.h"
+#include "app/customer/CustomerStore.h"
+#include "app/customer/CustomerTabs.h"
+#include "app/customer/InputBoxes.h"
+#include "app/data/Dbms.h"
+#include "app/data/MouseState.h"
+#include "app/lookup/CustomerFinder.h"
+#include "app/lookup/frmFind.h"
+#include "syscom/MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using kv::CategoryTreeModel;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+FrmCustom::FrmCustom(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmCustom"));
+    setWindowTitle(QStringLiteral("客户管理"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    buildControls();
+
+    kv::BusyGuard busy;
+    trees->loadBoth();
+    Frame2->restoreColumnWidths();
+    Frame2->DTPicker1->setDate(QDate::currentDate());
+    Frame2->DTPicker2->setTime(QTime::currentTime());
+    fillCombos();
+
+    Cmd_edit->setEnabled(false);
+    Cmd_saveuser->setEnabled(false);
+    Cmd_delete->setEnabled(false);
+    Frame2->Cmd_save2->setEnabled(false);
+}
+
+void FrmCustom::buildControls()
+{
+    Label14 = kv::makeLabel("Label14", QStringLiteral("关键词"), this);
+    CTxt_CustomName = kv::makeLineEdit("CTxt_CustomName", this, Label14);
+    CTxt_CustomName->setToolTip(
+        QStringLiteral("模糊查找：可以输入【代码、名称、简码、地址、电话】中任何一项进行模糊查询,例如 "
+                       "上海某某单位，可以输入sh，然后按下回车查找"));
+    Command1 = kv::makeButton("Command1", QStringLiteral("查询"), this);
+    trees = new CategoryTrees(this);
+    TVw1 = trees->TVw1;
+    tvwCLass = trees->tvwCLass;
+    SSTab1 = new CustomerTabs(this);
+    Frame2 = new BusinessRecordFrame(this);
+
+    Cmd_add = kv::makeButton("Cmd_add", QStringLiteral("新增"), this);
+    Cmd_edit = kv::makeButton("Cmd_edit", QStringLiteral("修改"), this);
+    Cmd_saveuser = kv::makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
+    Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);
+    Cmd_close = kv::makeButton("Cmd_close", QStringLiteral("关闭"), this);
+    ImgOneLabel1 = new ImgOneLabel(this);
+    ImgOneLabel1->setObjectName(QStringLiteral("ImgOneLabel1"));
+    ImgOneLabel1->setMyLabeLcaption(QStringLiteral("拨号"));
+    ImgOneLabel1->setMyTipText(QStringLiteral("拨打客户电话"));
+    ImgOneLabel1->setAccessibleName(QStringLiteral("拨号"));
+    ImgOneLabel1->setFixedSize(72, 26);
+    applyStandardPictures(ImgOneLabel1);
+
+    auto *search = new QHBoxLayout;
+    search->addWidget(Label14);
+    search->addWidget(CTxt_CustomName, 1);
+    search->addWidget(Command1);
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addLayout(search);
+    leftLayout->addWidget(TVw1, 1);
+
+    auto *details = new QHBoxLayout;
+    details->addWidget(SSTab1, 3);
+    details->addWidget(trees->Frame3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ImgOneLabel1);
+    buttons->addStretch();
+    for (QPushButton *b : {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete, Cmd_close})
+        buttons->addWidget(b);
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(details, 3);
+    rightLayout->addLayout(buttons);
+    rightLayout->addWidget(Frame2, 2);
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(splitter);
+    resize(1100, 720);
+
+    // Enter moves on in these boxes.
+    const QList<QWidget *> enterBoxes = {
+        SSTab1->Txt_Number1, SSTab1->Txt_Name1, SSTab1->Txt_address, SSTab1->Txt_bz,   SSTab1->Txt_Fax,
+        SSTab1->Txt_lxr,     SSTab1->Txt_Yb,    SSTab1->txtDh1,      SSTab1->txtDH2,   SSTab1->txtDh3,
+        SSTab1->txtJc,       SSTab1->txtJm,     Frame2->BCmb_lx,     Frame2->BcmBTelMyd, Frame2->BcmbTelYhd,
+        Frame2->BcmBTelZyd,  Frame2->DTPicker1, Frame2->DTPicker2,   SSTab1->Txt_Email, SSTab1->txtJtdh,
+        SSTab1->txtMsn,      SSTab1->txtQQ,     SSTab1->txtSj,       SSTab1->dtpCsrq};
+    for (QWidget *box : enterBoxes)
+        kv::enterMovesOn(box);
+    CTxt_CustomName->installEventFilter(this);
+
+    connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);
+    connect(Command1, &QPushButton::clicked, this, &FrmCustom::openFind);
+    connect(ImgOneLabel1, &ImgOneLabel::Click, this, &FrmCustom::openDialer);
+    connect(Cmd_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Frame2, &BusinessRecordFrame::closeRequested, this, &QDialog::reject);
+}
+
+void FrmCustom::fillCombos()
+{
+    // The lists in the order they are read; each query fills the boxes beside it.
+    struct Fill {
+        const char *sql;
+        QList<QComboBox *> boxes;
+    };
+    const Fill fills[] = {
+        {"select id,mc from cssz where lx=2  order by sl", {Frame2->BcmBTelMyd, SSTab1->cmbMyd}},
+        {"select id,mc from cssz where lx=1  order by sl", {Frame2->BcmbTelYhd, SSTab1->cmbYhd}},
+        {"select id,mc from cssz where lx=0  order by sl", {Frame2->BcmBTelZyd, SSTab1->cmbZyd}},
+        {"select id,mc from cssz where lx=5 order by sl", {SSTab1->cmbKhly}},
+        {"select id,mc from cssz where lx=3  order by sl", {Frame2->BCmb_lx}},
+        {"select id,mc from cssz where lx=4 order by sl", {Frame2->BcmbJDR}},
+        {"select id,mc from cssz where lx=6 order by sl", {Frame2->BcmbYwlx}},
+        {"select id,mc from cssz where lx=7 order by sl", {Frame2->BcmbQtjg}},
+    };
+    QString error;
+    for (const Fill &fill : fills) {
+        for (QComboBox *box : fill.boxes) {
+            if (error.isEmpty())
+                kv::FillCombo(box, QString::fromLatin1(fill.sql), QStringLiteral("id"), QStringLiteral("mc"), &error);
+            box->setEditText(QString());
+        }
+    }
+    if (!error.isEmpty()) {
+        kv::NormalPointer();
+        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+    }
+}
+
+void FrmCustom::ClearInputs()
+{
+    m_customer = 0;
+    SSTab1->clearInputs();
+    trees->untickAll();
+}
+
+void FrmCustom::nodeClick(const QModelIndex &node)
+{
+    if (!node.isValid())
+        return;
+    bool isCustomer = false;
+    const qint64 id = CategoryTreeModel::tag(node).toLongLong(&isCustomer);
+
+    // Everything is read before anything is shown, so a failure leaves the form as it was.
+    kv::CustomerRecord customer;
+    QList<qint64> categories;
+    QList<kv::BusinessRecord> records;
+    auto outcome = kv::CustomerStore::Outcome::Gone;
+    QString error;
+    if (isCustomer) {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::CustomerStore customers(cn);
+        kv::BusinessRecordStore business(cn);
+        if (!cn.isOpen()) {
+            outcome = kv::CustomerStore::Outcome::Failed;
+            error = cn.errorText();
+        } else {
+            outcome = customers.load(id, customer, categories);
+            error = customers.errorText();
+            if (outcome == kv::CustomerStore::Outcome::Done && !business.list(id, records)) {
+                outcome = kv::CustomerStore::Outcome::Failed;
+                error = business.errorText();
+            }
+        }
+    }
+    if (outcome == kv::CustomerStore::Outcome::Failed) {
+        vl::MsgBox(QStringLiteral("读取客户信息失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok,
+                   vl::MsgIcon::Information, QStringLiteral("警告！"));
+        return;
+    }
+
+    ClearInputs();
+    if (outcome == kv::CustomerStore::Outcome::Done) {
+        SSTab1->showCustomer(customer);
+        trees->tickCategories(categories);
+        m_customer = id;
+    }
+    Cmd_edit->setEnabled(m_customer != 0);
+    Cmd_delete->setEnabled(m_customer != 0);
+    Frame2->ClearBusinessInputs();
+    Frame2->setCustomer(m_customer);
+    Frame2->showRecords(std::move(records));
+}
+
+void FrmCustom::FindNode(const QString &strMc)
+{
+    kv::BusyGuard busy;
+    bool ok = false;
+    const qint64 id = strMc.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    const QModelIndexList nodes = trees->selectCustomerNodes(id);
+    if (!nodes.isEmpty())
+        nodeClick(nodes.first());
+}
+
+bool FrmCustom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CTxt_CustomName && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            quickSearch();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmCustom::quickSearch()
+{
+    const QString keyword = CTxt_CustomName->text().trimmed();
+    QList<qint64> ids;
+    QString error;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::CustomerFinder finder(cn);
+        if (!cn.isOpen())
+            error = cn.errorText();
+        else if (!finder.findIds(keyword, 2, ids))
+            error = finder.errorText();
+    }
+    if (!error.isEmpty()) {
+        vl::MsgBox(QStringLiteral("查询失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告"));
+    } else if (ids.isEmpty()) {
+        vl::MsgBox(QStringLiteral("没有查到与您输入的关键词相匹配的客户信息！"), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Information, QStringLiteral("警告"));
+    } else if (ids.size() == 1) {
+        FindNode(QString::number(ids.first()));
+    } else {
+        openFind();
+    }
+    CTxt_CustomName->setFocus();
+}
+
+void FrmCustom::openFind()
+{
+    frmFind dialog(this);
+    dialog.Keyword = CTxt_CustomName->text().trimmed();
+    dialog.exec();
+    if (dialog.IsChosen)
+        FindNode(dialog.ChosenId);
+}
+
+void FrmCustom::openDialer()
+{
+    if (m_customer == 0) {
+        vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
+        return;
+    }
+    vl::MsgBox(QStringLiteral("本程序没有可用的拨号功能！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+               QStringLiteral("提示"));
+}
+
+void FrmCustom::done(int result)
+{
+    Frame2->saveColumnWidths();
+    QDialog::done(result);
+}

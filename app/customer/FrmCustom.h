@@ -1,0 +1,59 @@
+#pragma once
+// The customer form (客户管理): the category tree with its customers on the left, with the quick
+// search above it; the customer's details, its categories and the customer buttons on the
+// right; its business records below them.
+#include <QDialog>
+
+class BusinessRecordFrame;
+class CategoryTrees;
+class CustomerTabs;
+class ImgOneLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+class FrmCustom : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FrmCustom(QWidget *parent = nullptr);
+
+    // The customer loaded into the form (0: none).
+    qint64 currentCustomer() const { return m_customer; }
+
+    // Selects every node of customer `strMc` (its number as text), paints them red and loads
+    // the customer once.
+    void FindNode(const QString &strMc);
+
+    // Closing keeps the list's column widths.
+    void done(int result) override;
+
+    QLabel *Label14 = nullptr;
+    QLineEdit *CTxt_CustomName = nullptr;
+    QPushButton *Command1 = nullptr;
+    CategoryTrees *trees = nullptr;
+    QTreeView *TVw1 = nullptr;
+    QTreeView *tvwCLass = nullptr;
+    CustomerTabs *SSTab1 = nullptr;
+    BusinessRecordFrame *Frame2 = nullptr;
+    QPushButton *Cmd_add = nullptr, *Cmd_edit = nullptr, *Cmd_saveuser = nullptr, *Cmd_delete = nullptr,
+                *Cmd_close = nullptr;
+    ImgOneLabel *ImgOneLabel1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void fillCombos();
+    // Empties the customer boxes and the category ticks; no customer is current afterwards.
+    void ClearInputs();
+    // Loads the customer of a clicked node, or empties the form for a category node.
+    void nodeClick(const QModelIndex &node);
+    void quickSearch();
+    void openFind();
+    void openDialer();
+
+    qint64 m_customer = 0;
+};

@@ -1,0 +1,172 @@
+#include "app/customer/frmLbDialogs.h"
+
+#include "app/controls/FormControls.h"
+#include "app/customer/CategoryStore.h"
+#include "app/customer/CategoryTrees.h"
+#include "app/customer/InputBoxes.h"
+#include "app/data/Dbms.h"
+#include "syscom/MsgBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+void showSaveError(const QString &error)
+{
+    vl::MsgBox(QStringLiteral("保存失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+               QStringLiteral("警告！"));
+}
+
+void showOk() { vl::MsgBox(QStringLiteral("ok!"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle); }
+
+}  // namespace
+
+frmLbAddorEdit::frmLbAddorEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m_trees(trees)
+{
+    setObjectName(QStringLiteral("frmLbAddorEdit"));
+    setWindowTitle(QStringLiteral("客户类别--增加"));
+    QLabel *Label1 = kv::makeLabel("Label1", QStringLiteral("上级类别"), this);
+    lblParentLb = kv::makeLabel("lblParentLb", QString(), this);
+    QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("新增类别"), this);
+    txtLb = kv::makeLineEdit("txtLb", this, Label3);
+    CMDadd = kv::makeButton("CMDadd", QStringLiteral("增加"), this);
+    cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
+    // Enter in the name box goes to "增加"; Enter on a button presses it.
+    CMDadd->setAutoDefault(true);
+    cmdCancel->setAutoDefault(true);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(lblParentLb, 0, 1);
+    grid->addWidget(Label3, 1, 0);
+    grid->addWidget(txtLb, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CMDadd);
+    buttons->addWidget(cmdCancel);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+
+    kv::enterMovesOn(txtLb, CMDadd);
+    connect(CMDadd, &QPushButton::clicked, this, &frmLbAddorEdit::addCategory);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmLbAddorEdit::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        lblParentLb->setText(ParentName);
+    QDialog::showEvent(event);
+}
+
+void frmLbAddorEdit::addCategory()
+{
+    const qint64 parentId = ParentId.toLongLong();
+    const QString name = txtLb->text().trimmed();
+    qint64 newId = 0;
+    kv::CategoryStore::Outcome outcome;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::CategoryStore store(cn);
+        outcome = cn.isOpen() ? store.add(parentId, name, newId) : kv::CategoryStore::Outcome::Failed;
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (outcome == kv::CategoryStore::Outcome::Failed) {
+        showSaveError(error);
+        return;
+    }
+    if (outcome == kv::CategoryStore::Outcome::Gone) {
+        m_trees->reportStaleCategory();
+        reject();
+        return;
+    }
+    m_trees->categoryAdded(parentId, newId, name);
+    txtLb->clear();
+    showOk();
+    txtLb->setFocus();
+}
+
+frmLbEdit::frmLbEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m_trees(trees)
+{
+    setObjectName(QStringLiteral("frmLbEdit"));
+    setWindowTitle(QStringLiteral("客户类别--编辑"));
+    QLabel *Label1 = kv::makeLabel("Label1", QStringLiteral("上级类别"), this);
+    lblParentLb = kv::makeLabel("lblParentLb", QString(), this);
+    auto *Frame1 = new QGroupBox(QStringLiteral("子类别"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    QLabel *Label2 = kv::makeLabel("Label2", QStringLiteral("原始名称"), Frame1);
+    lblOld = kv::makeLabel("lblOld", QString(), Frame1);
+    QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("修改为"), Frame1);
+    txtLb = kv::makeLineEdit("txtLb", Frame1, Label3);
+    CMDadd = kv::makeButton("CMDadd", QStringLiteral("保存"), this);
+    cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
+    CMDadd->setAutoDefault(true);
+    cmdCancel->setAutoDefault(true);
+
+    auto *frameGrid = new QGridLayout(Frame1);
+    frameGrid->addWidget(Label2, 0, 0);
+    frameGrid->addWidget(lblOld, 0, 1);
+    frameGrid->addWidget(Label3, 1, 0);
+    frameGrid->addWidget(txtLb, 1, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(lblParentLb, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CMDadd);
+    buttons->addWidget(cmdCancel);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(Frame1);
+    outer->addLayout(buttons);
+
+    kv::enterMovesOn(txtLb, CMDadd);
+    connect(CMDadd, &QPushButton::clicked, this, &frmLbEdit::renameCategory);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmLbEdit::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        lblParentLb->setText(ParentName);
+        lblOld->setText(OldName);
+        txtLb->setText(OldName);
+    }
+    QDialog::showEvent(event);
+}
+
+void frmLbEdit::renameCategory()
+{
+    const QString name = txtLb->text();
+    kv::CategoryStore::Outcome outcome;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::CategoryStore store(cn);
+        outcome = cn.isOpen() ? store.rename(CategoryId.toLongLong(), name) : kv::CategoryStore::Outcome::Failed;
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (outcome == kv::CategoryStore::Outcome::Failed) {
+        showSaveError(error);
+        return;
+    }
+    if (outcome == kv::CategoryStore::Outcome::Gone) {
+        m_trees->reportStaleCategory();
+        reject();
+        return;
+    }
+    m_trees->categoryRenamed(name);
+    txtLb->clear();
+    showOk();
+    accept();
+}

@@ -1,0 +1,616 @@
+// The customer form through its real controls: the two category trees and the category
+// commands, loading a customer, the quick search, the list's column widths and the way a
+// database error is reported.
+#include "CustomerFixture.h"
+
+#include "app/controls/ImgOneLabel.h"
+#include "app/customer/BusinessRecordFrame.h"
+#include "app/customer/CustomerTabs.h"
+#include "app/data/Settings.h"
+#include "app/lookup/frmFind.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <memory>
+
+using kv::CategoryTreeModel;
+
+namespace {
+
+QString text(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
+        return lines->toPlainText();
+    if (auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    return QStringLiteral("<no box>");
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+}  // namespace
+
+class TestFrmCustomBrowse : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kvtest::CustomerFixture> data;
+    std::unique_ptr<kvtest::MessageRecorder> messages;
+    std::unique_ptr<FrmCustom> form;
+
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString box(const char *name) const { return text(control(name)); }
+    QTreeView *tree() const { return control<QTreeView>("TVw1"); }
+    QTreeView *checks() const { return control<QTreeView>("tvwCLass"); }
+    QTreeView *list() const { return control<QTreeView>("LVw1"); }
+    kv::CategoryTreeModel *treeModel() const { return static_cast<kv::CategoryTreeModel *>(tree()->model()); }
+    kv::CategoryTreeModel *checkModel() const { return static_cast<kv::CategoryTreeModel *>(checks()->model()); }
+
+    void openForm()
+    {
+        form = std::make_unique<FrmCustom>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // The ticked categories of the check tree, with the colour they are painted in.
+    QStringList ticks() const
+    {
+        QStringList found;
+        for (const QModelIndex &node : checkModel()->categoryNodes()) {
+            const bool ticked = node.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            const bool red = node.data(Qt::ForegroundRole).value<QBrush>().color() == kRed;
+            if (ticked || red)
+                found << CategoryTreeModel::key(node) + (ticked ? "" : " unticked") + (red ? " red" : " black");
+        }
+        return found;
+    }
+
+    // The rows of LVw1: row key, then the cells.
+    QStringList rows() const
+    {
+        QStringList out;
+        QAbstractItemModel *m = list()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells{m->index(r, 0).data(kv::CategoryTreeModel::KeyRole).toString()};
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Opens the dialog of a menu command and runs `drive` on it.
+    void runMenu(const char *action, std::function<void(QDialog *)> drive)
+    {
+        bool opened = false;
+        kvtest::onNextModal([&](QWidget *modal) {
+            opened = true;
+            drive(qobject_cast<QDialog *>(modal));
+        });
+        control<QAction>(action)->trigger();
+        QVERIFY(opened);
+    }
+
+    void selectNode(const QString &key)
+    {
+        if (key.isEmpty())
+            tree()->selectionModel()->clear();
+        else
+            tree()->setCurrentIndex(kvtest::nodeOf(tree(), key));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        data = std::make_unique<kvtest::CustomerFixture>();
+        QVERIFY(data->ok);
+        messages = std::make_unique<kvtest::MessageRecorder>();
+        openForm();
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        messages.reset();
+        data.reset();
+        QVERIFY(kvtest::visibleTopLevels().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void opensWithBothTrees()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("客户管理"));
+        QCOMPARE(kvtest::describe(treeModel(), treeModel()->rootNode()),
+                 QStringLiteral("k0 客户类别[k10 华东[m1 100% Quality,k11 上海[m2 华兴贸易,k12 浦东[m3 O'Brien Trading]]],"
+                                "k20 华北[m4 华兴贸易],k30 空类别]"));
+        QCOMPARE(kvtest::describe(checkModel(), checkModel()->rootNode()),
+                 QStringLiteral("k0 客户类别[k10 华东[k11 上海[k12 浦东]],k20 华北,k30 空类别]"));
+        // A customer in two categories stands under both with its number as tag; one without a
+        // category is nowhere.
+        QCOMPARE(treeModel()->customerNodes(1).size(), 2);
+        QCOMPARE(CategoryTreeModel::tag(kvtest::nodeOf(tree(), "m4")), QStringLiteral("1"));
+        QVERIFY(treeModel()->customerNodes(4).isEmpty());
+        QVERIFY(CategoryTreeModel::tag(kvtest::nodeOf(tree(), "k11")).isEmpty());
+        // Pictures by level, customers blue, every category open.
+        QCOMPARE(treeModel()->rootNode().data(CategoryTreeModel::ImageRole).toInt(), 5);
+        QCOMPARE(kvtest::nodeOf(tree(), "k12").data(CategoryTreeModel::ImageRole).toInt(), 3);
+        QCOMPARE(kvtest::nodeOf(tree(), "m3").data(CategoryTreeModel::ImageRole).toInt(), 4);
+        QCOMPARE(kvtest::nodeOf(checks(), "k12").data(CategoryTreeModel::ImageRole).toInt(), 4);
+        QCOMPARE(kvtest::nodeOf(tree(), "m3").data(Qt::ForegroundRole).value<QBrush>().color(), kBlue);
+        QVERIFY(tree()->isExpanded(kvtest::nodeOf(tree(), "k12")));
+        QVERIFY(checks()->isExpanded(kvtest::nodeOf(checks(), "k11")));
+        QCOMPARE(tree()->toolTip(), QStringLiteral("点击右键增加、删除或编辑子类别"));
+        // Nothing selected or loaded; the buttons of a form without a customer.
+        QVERIFY(!tree()->selectionModel()->hasSelection());
+        QCOMPARE(form->currentCustomer(), 0);
+        QVERIFY(!control("Cmd_edit")->isEnabled());
+        QVERIFY(!control("Cmd_saveuser")->isEnabled());
+        QVERIFY(!control("Cmd_delete")->isEnabled());
+        QVERIFY(!control("Cmd_save2")->isEnabled());
+        QVERIFY(control("Cmd_add")->isEnabled());
+        QVERIFY(control("Cmd_add2")->isEnabled());
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void dropDownListsFromLookupLists()
+    {
+        // Each list starts with the blank choice, then the entries in their order.
+        const QStringList importance{" ", "非常重要", "重要", "一般"};
+        for (const char *name : {"cmbZyd", "BcmBTelZyd"}) {
+            auto *combo = control<QComboBox>(name);
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QCOMPARE(items, importance);
+            QCOMPARE(combo->currentText(), QString());
+        }
+        QCOMPARE(control<QComboBox>("BcmbJDR")->count(), 3);
+        QCOMPARE(control<QComboBox>("cmbKhly")->itemText(1), QStringLiteral("朋友介绍"));
+        QCOMPARE(control<QComboBox>("BcmbQtjg")->itemText(4), QStringLiteral("无意向"));
+    }
+
+    void rightClickMenu_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("customer node") << "m2" << false;
+        QTest::newRow("category") << "k11" << true;
+        QTest::newRow("root") << "k0" << true;
+        QTest::newRow("empty space") << "" << true;
+    }
+
+    void rightClickMenu()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, shown);
+        QPoint at(5, tree()->viewport()->height() - 3);
+        if (!key.isEmpty())
+            at = tree()->visualRect(kvtest::nodeOf(tree(), key)).center();
+        else
+            selectNode("k11");
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree()->viewport(), &event);
+        QMenu *menu = control<QMenu>("menuLB");
+        QCOMPARE(menu->isVisible(), shown);
+        menu->hide();
+        // Right-clicking empty space leaves no node selected, so "增加类别" adds at the top.
+        if (key.isEmpty())
+            QVERIFY(!tree()->selectionModel()->hasSelection());
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void addCategory_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("parentName");
+        QTest::addColumn<QString>("parentKey");
+        QTest::newRow("nothing selected") << "" << "" << "k0";
+        QTest::newRow("root") << "k0" << "" << "k0";
+        QTest::newRow("level 1") << "k10" << "华东" << "k10";
+        QTest::newRow("level 2") << "k11" << "上海" << "k11";
+    }
+
+    // Two categories in a row under the same parent, with an apostrophe and a percent sign.
+    void addCategory()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, parentName);
+        QFETCH(QString, parentKey);
+        selectNode(selected);
+        QString shownParent;
+        runMenu("addLb", [&](QDialog *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("frmLbAddorEdit"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("客户类别--增加"));
+            shownParent = dialog->findChild<QLabel *>("lblParentLb")->text();
+            auto *name = dialog->findChild<QLineEdit *>("txtLb");
+            for (const QString &typed : {QStringLiteral(" O'Neil 100% "), QStringLiteral("第二_类")}) {
+                name->setText(typed);
+                QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+                QCOMPARE(name->text(), QString());
+                QCOMPARE(messages->last().text, QStringLiteral("ok!"));
+                QCOMPARE(messages->last().title, QString());
+                QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
+            }
+            dialog->findChild<QPushButton *>("cmdCancel")->click();
+        });
+        QCOMPARE(shownParent, parentName);
+        QCOMPARE(messages->texts(), (QStringList{"ok!", "ok!"}));
+        // Numbers come from the counter that customers share; names as typed, trimmed.
+        const QString parentId = parentKey.mid(1);
+        QCOMPARE(data->column(QStringLiteral("select id||'/'||parentid||'/'||mc from CustomLb where id>100 order by id")),
+                 (QStringList{"101/" + parentId + "/O'Neil 100%", "102/" + parentId + "/第二_类"}));
+        QCOMPARE(data->column(QStringLiteral("select maxid from idtable where tablename='customLb'")), QStringList{"102"});
+        // Both appear in both trees under the parent.
+        for (QTreeView *view : {tree(), checks()}) {
+            const QModelIndex first = kvtest::nodeOf(view, "k101");
+            QVERIFY(first.isValid());
+            QCOMPARE(CategoryTreeModel::key(first.parent()), parentKey);
+            QCOMPARE(first.data().toString(), QStringLiteral("O'Neil 100%"));
+            QCOMPARE(kvtest::nodeOf(view, "k102").parent(), first.parent());
+        }
+        QCOMPARE(CategoryTreeModel::level(kvtest::nodeOf(tree(), "k102")), CategoryTreeModel::level(kvtest::nodeOf(tree(), parentKey)) + 1);
+    }
+
+    void addCategoryRefused_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("customer node") << "m2" << "请选择上级类别" << "";
+        QTest::newRow("level 3") << "k12" << "客户类别不能超出3级！" << "警告！";
+    }
+
+    void addCategoryRefused()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        selectNode(selected);
+        control<QAction>("addLb")->trigger();
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(messages->last().title, title);
+        QCOMPARE(data->column(QStringLiteral("select count(*) from CustomLb")), QStringList{"5"});
+    }
+
+    void renameCategory()
+    {
+        selectNode("k20");
+        QString old, parent;
+        runMenu("editLb", [&](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("客户类别--编辑"));
+            old = dialog->findChild<QLabel *>("lblOld")->text();
+            parent = dialog->findChild<QLabel *>("lblParentLb")->text();
+            auto *name = dialog->findChild<QLineEdit *>("txtLb");
+            QCOMPARE(name->text(), old);
+            name->setText(QStringLiteral("华北'区 50%"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+        });
+        QCOMPARE(old, QStringLiteral("华北"));
+        QCOMPARE(parent, QStringLiteral("客户类别"));
+        QCOMPARE(messages->texts(), QStringList{"ok!"});
+        QCOMPARE(data->column(QStringLiteral("select mc from CustomLb where id=20")), QStringList{"华北'区 50%"});
+        QCOMPARE(kvtest::nodeOf(tree(), "k20").data().toString(), QStringLiteral("华北'区 50%"));
+        QCOMPARE(kvtest::nodeOf(checks(), "k20").data().toString(), QStringLiteral("华北'区 50%"));
+        // The customer under it is still there.
+        QCOMPARE(treeModel()->rowCount(kvtest::nodeOf(tree(), "k20")), 1);
+
+        // A customer node is no category.
+        messages->clear();
+        selectNode("m4");
+        control<QAction>("editLb")->trigger();
+        QCOMPARE(messages->texts(), QStringList{"请选择类别"});
+    }
+
+    // Another program instance deleted the category: the user is told and the trees rebuilt.
+    void staleCategory_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("rename") << "editLb";
+        QTest::newRow("delete") << "DeleteLb";
+        QTest::newRow("add under it") << "addLb";
+    }
+
+    void staleCategory()
+    {
+        QFETCH(QString, action);
+        selectNode("k30");
+        QVERIFY(data->run(QStringLiteral("delete from CustomLb where id=30")));
+        if (action == QLatin1String("DeleteLb")) {
+            control<QAction>("DeleteLb")->trigger();
+        } else {
+            runMenu(action.toLatin1().constData(), [](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>("txtLb")->setText(QStringLiteral("新名"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+                QTRY_VERIFY(!dialog->isVisible());
+            });
+        }
+        QCOMPARE(messages->texts().last(), QStringLiteral("该类别已不存在（可能已被其他用户删除），类别树将重新载入！"));
+        QVERIFY(!kvtest::nodeOf(tree(), "k30").isValid());
+        QVERIFY(!kvtest::nodeOf(checks(), "k30").isValid());
+        QCOMPARE(data->column(QStringLiteral("select count(*) from CustomLb")), QStringList{"4"});
+    }
+
+    void deleteCategory_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("deleted");
+        const QString inUse = QStringLiteral("该类别下存在子类别或客户信息！不可以直接删除此类别！");
+        QTest::newRow("with sub-categories") << "k10" << QStringList{inUse} << false;
+        QTest::newRow("with a customer") << "k12" << QStringList{inUse} << false;
+        QTest::newRow("customer node") << "m1" << QStringList{"您选择的不是类别"} << false;
+        QTest::newRow("empty, answered No") << "k30" << QStringList{"您确定要删除类别[空类别]"} << false;
+        QTest::newRow("empty, answered Yes") << "k30" << QStringList{"您确定要删除类别[空类别]"} << true;
+    }
+
+    void deleteCategory()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, deleted);
+        selectNode(selected);
+        messages->answer(deleted ? vl::MsgAnswer::Yes : vl::MsgAnswer::No);
+        control<QAction>("DeleteLb")->trigger();
+        QCOMPARE(messages->texts(), texts);
+        if (texts.first().startsWith(QStringLiteral("您确定"))) {
+            QCOMPARE(messages->last().buttons, vl::MsgButtons::YesNo);
+            QCOMPARE(messages->last().title, QStringLiteral("警告！"));
+        }
+        QCOMPARE(data->column(QStringLiteral("select count(*) from CustomLb")), QStringList{deleted ? "4" : "5"});
+        QCOMPARE(kvtest::nodeOf(tree(), "k30").isValid(), !deleted);
+        QCOMPARE(kvtest::nodeOf(checks(), "k30").isValid(), !deleted);
+    }
+
+    // A customer filed under an emptied-looking category by another instance keeps it.
+    void deleteCategoryFiledMeanwhile()
+    {
+        selectNode("k30");
+        QVERIFY(data->run(QStringLiteral("insert into ACustomAndClass(custom_id,customclass_id) values(4,30)")));
+        control<QAction>("DeleteLb")->trigger();
+        QCOMPARE(messages->texts().last(), QStringLiteral("该类别下存在子类别或客户信息！不可以直接删除此类别！"));
+        QCOMPARE(data->column(QStringLiteral("select count(*) from CustomLb where id=30")), QStringList{"1"});
+        QCOMPARE(treeModel()->customerNodes(4).size(), 1);
+    }
+
+    void loadCustomer()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m4"));
+        QCOMPARE(form->currentCustomer(), 1);
+        const QList<std::pair<const char *, const char16_t *>> expected = {
+            {"Txt_Number1", u"C001"}, {"Txt_Name1", u"华兴贸易"},  {"txtJm", u"HXMY"},         {"txtJc", u"华兴"},
+            {"Txt_address", u"北京市海淀区"}, {"txtDh1", u"010-1111"}, {"txtDH2", u"010-2222"}, {"txtDh3", u"010-3333"},
+            {"Txt_Fax", u"010-5555"}, {"Txt_Yb", u"100080"},      {"cmbKhly", u"朋友介绍"},     {"Txt_bz", u"老客户"},
+            {"Txt_lxr", u"张三"},     {"txtSj", u"13900001111"},  {"txtJtdh", u"010-4444"},    {"txtMsn", u"hx@msn"},
+            {"txtQQ", u"12345"},      {"Txt_Email", u"hx@example.com"}, {"cmbZyd", u"重要"},   {"cmbMyd", u"满意"},
+            {"cmbYhd", u"友好"},      {"TxtZhpj", u"信誉好"}};
+        for (const auto &[name, value] : expected)
+            QCOMPARE(box(name), QString::fromUtf16(value));
+        QCOMPARE(control<QDateEdit>("dtpCsrq")->date(), QDate(1980, 5, 6));
+        QVERIFY(control<QCheckBox>("Chk_birthday_prompt")->isChecked());
+        QCOMPARE(ticks(), (QStringList{"k11 red", "k20 red"}));
+        QVERIFY(control("Cmd_edit")->isEnabled());
+        QVERIFY(control("Cmd_delete")->isEnabled());
+        // Its business records, keyed by number, the number column empty.
+        QCOMPARE(rows(), (QStringList{"k501||2024-03-01 09:05:03|经理|上门拜访|重要|满意|友好|首次拜访|12.5|产品销售|有意向",
+                                      "k502||2024-04-02 14:00:00|业务员|||||电话回访|||"}));
+
+        // Another customer: a date not stored shows today, the reminder box only ticks for Y;
+        // the first customer's ticks and records go.
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        QCOMPARE(form->currentCustomer(), 2);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("O'Brien Trading"));
+        QCOMPARE(box("txtJc"), QString());
+        QCOMPARE(box("cmbZyd"), QString());
+        QCOMPARE(control<QDateEdit>("dtpCsrq")->date(), QDate::currentDate());
+        QVERIFY(!control<QCheckBox>("Chk_birthday_prompt")->isChecked());
+        QCOMPARE(ticks(), QStringList{"k12 red"});
+        QCOMPARE(rows().size(), 1);
+
+        // A category empties everything.
+        QVERIFY(kvtest::clickNode(tree(), "k10"));
+        QCOMPARE(form->currentCustomer(), 0);
+        for (const char *name : {"Txt_Number1", "Txt_Name1", "cmbKhly", "TxtZhpj", "txtSj"})
+            QCOMPARE(box(name), QString());
+        QVERIFY(ticks().isEmpty());
+        QVERIFY(rows().isEmpty());
+        QVERIFY(!control("Cmd_edit")->isEnabled());
+        QVERIFY(!control("Cmd_delete")->isEnabled());
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void businessRecordColumnsAndClick()
+    {
+        auto *header = list()->header();
+        QStringList captions, keys;
+        for (int i = 0; i < list()->model()->columnCount(); ++i) {
+            captions << list()->model()->headerData(i, Qt::Horizontal).toString();
+            keys << list()->model()->headerData(i, Qt::Horizontal, kv::CategoryTreeModel::KeyRole).toString();
+        }
+        QCOMPARE(captions, (QStringList{"id", "日期", "接待人", "拜访类型", "重要度", "满意度", "友好度", "内容", "金额",
+                                        "业务类型", "洽谈结果"}));
+        QCOMPARE(keys.first(), QStringLiteral("kid"));
+        QCOMPARE(keys.last(), QStringLiteral("k洽谈结果"));
+        Q_UNUSED(header);
+
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        const QModelIndex first = list()->model()->index(0, 1);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(first).center());
+        QCOMPARE(form->Frame2->currentRecord(), 501);
+        QCOMPARE(control<QDateEdit>("DTPicker1")->date(), QDate(2024, 3, 1));
+        QCOMPARE(control<QTimeEdit>("DTPicker2")->time(), QTime(9, 5, 3));
+        QCOMPARE(box("BcmbJDR"), QStringLiteral("经理"));
+        QCOMPARE(box("BtxtJe"), QStringLiteral("12.5"));
+        QCOMPARE(box("BTxt_nr"), QStringLiteral("首次拜访"));
+        QCOMPARE(box("BcmbQtjg"), QStringLiteral("有意向"));
+        // Clicking the customer again empties the business boxes.
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        QCOMPARE(box("BcmbJDR"), QString());
+        QCOMPARE(box("BTxt_nr"), QString());
+        QCOMPARE(form->Frame2->currentRecord(), 0);
+    }
+
+    void quickSearch_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<QStringList>("redNodes");
+        QTest::newRow("one match in two categories") << " 华兴 " << 1 << QStringList{"m2", "m4"};
+        QTest::newRow("apostrophe") << "O'Brien" << 2 << QStringList{"m3"};
+        QTest::newRow("percent sign") << "100%" << 3 << QStringList{"m1"};
+        QTest::newRow("pinyin code in another case") << "obt" << 2 << QStringList{"m3"};
+        QTest::newRow("percent sign is no wildcard") << "1%Q" << 0 << QStringList{};
+        QTest::newRow("no match") << "没有这个" << 0 << QStringList{};
+    }
+
+    void quickSearch()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(int, customer);
+        QFETCH(QStringList, redNodes);
+        auto *search = control<QLineEdit>("CTxt_CustomName");
+        search->setFocus();
+        search->setText(keyword);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(form->currentCustomer(), customer);
+        QStringList red;
+        for (int i = 1; i <= 4; ++i) {
+            const QModelIndex node = kvtest::nodeOf(tree(), QStringLiteral("m%1").arg(i));
+            if (node.data(Qt::ForegroundRole).value<QBrush>().color() == kRed)
+                red << CategoryTreeModel::key(node);
+        }
+        QCOMPARE(red, redNodes);
+        if (customer == 0) {
+            QCOMPARE(messages->texts(), QStringList{"没有查到与您输入的关键词相匹配的客户信息！"});
+            QCOMPARE(messages->last().title, QStringLiteral("警告"));
+            QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
+        } else {
+            QVERIFY(messages->messages.isEmpty());
+            // The last of the customer's nodes is the selected one; the customer was loaded.
+            QCOMPARE(CategoryTreeModel::key(tree()->selectionModel()->selectedIndexes().value(0)), redNodes.last());
+            QCOMPARE(box("Txt_Number1"), QStringLiteral("C00%1").arg(customer));
+        }
+        QVERIFY(search->hasFocus());
+    }
+
+    // Several matches open the finder with the same keyword; the choice is then found.
+    void quickSearchSeveral()
+    {
+        auto *search = control<QLineEdit>("CTxt_CustomName");
+        search->setText(QStringLiteral("北京"));
+        QString keyword;
+        int listed = -1;
+        kvtest::onNextModal([&](QWidget *modal) {
+            auto *finder = qobject_cast<frmFind *>(modal);
+            QVERIFY(finder);
+            keyword = finder->Keyword;
+            auto *rowsList = finder->findChild<QTreeWidget *>("Lvw1");
+            listed = rowsList->topLevelItemCount();
+            rowsList->setCurrentItem(rowsList->topLevelItem(1));
+            finder->findChild<QPushButton *>("cmdSure")->click();
+        });
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(keyword, QStringLiteral("北京"));
+        QCOMPARE(listed, 2);
+        QCOMPARE(form->currentCustomer(), 3);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("100% Quality"));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void dialerNeedsCustomer()
+    {
+        auto *dialer = control<ImgOneLabel>("ImgOneLabel1");
+        QVERIFY(dialer);
+        dialer->click();
+        QCOMPARE(messages->texts(), QStringList{"请指定客户！"});
+        QCOMPARE(messages->last().title, QStringLiteral("警告"));
+    }
+
+    void columnWidths()
+    {
+        // First time: the number column hidden, the others 1500 twips (100 pixels).
+        auto *header = list()->header();
+        QCOMPARE(header->sectionSize(0), 0);
+        for (int i = 1; i < header->count(); ++i)
+            QCOMPARE(header->sectionSize(i), 100);
+        header->resizeSection(2, 200);
+        header->resizeSection(0, 30);
+        control<QPushButton>("Cmd_close")->click();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k1"), QStringLiteral("450"));
+        QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k3"), QStringLiteral("3000"));
+        QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k11"), QStringLiteral("1500"));
+
+        // Read back the next time; an unreadable or zero width gives the default.
+        kv::SaveSetting("Talvory", "FrmCustom", "k4", "abc");
+        kv::SaveSetting("Talvory", "FrmCustom", "k5", "0");
+        openForm();
+        header = list()->header();
+        QCOMPARE(header->sectionSize(0), 30);
+        QCOMPARE(header->sectionSize(2), 200);
+        QCOMPARE(header->sectionSize(3), 100);
+        QCOMPARE(header->sectionSize(4), 100);
+        form->close();
+    }
+
+    // A failing statement is reported with the driver's text and changes nothing on the form.
+    void databaseErrorReported()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        QVERIFY(data->run(QStringLiteral("drop table ACustomOperation")));
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->last().text.startsWith(QStringLiteral("读取客户信息失败！错误信息:\r\n")));
+        QVERIFY(messages->last().text.contains(QStringLiteral("ACustomOperation")));
+        QCOMPARE(form->currentCustomer(), 2);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("O'Brien Trading"));
+        QCOMPARE(ticks(), QStringList{"k12 red"});
+
+        // A rename the database refuses leaves the tree as it was.
+        messages->clear();
+        QVERIFY(data->run(QStringLiteral(
+            "create trigger no_rename before update on CustomLb begin select raise(abort,'类别不可修改'); end")));
+        selectNode("k20");
+        runMenu("editLb", [](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>("txtLb")->setText(QStringLiteral("新名"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+            dialog->findChild<QPushButton *>("cmdCancel")->click();
+        });
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->last().text.startsWith(QStringLiteral("保存失败！错误信息:\r\n")));
+        QVERIFY(messages->last().text.contains(QStringLiteral("类别不可修改")));
+        QCOMPARE(kvtest::nodeOf(tree(), "k20").data().toString(), QStringLiteral("华北"));
+
+        // A rebuild that fails leaves both trees standing.
+        messages->clear();
+        QVERIFY(data->run(QStringLiteral("drop table ACustomAndClass")));
+        selectNode("k30");
+        control<QAction>("DeleteLb")->trigger();
+        QVERIFY(messages->texts().last().contains(QStringLiteral("ACustomAndClass")));
+        QVERIFY(kvtest::nodeOf(tree(), "m4").isValid());
+        QVERIFY(form->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrmCustomBrowse)
+#include "test_FrmCustom_browse.moc"
