@@ -1,0 +1,186 @@
+// customer_bench [account-set path]
+// Times the customer form on a large account set (by default 100,000 customers in about 300
+// categories on three levels, one in five in a second category, 1,000,000 business records),
+// each figure beside the bare SQL that the same work needs on the same file:
+//   opening the form (both trees with every customer, the lists, the drop-down boxes, first paint),
+//   clicking a customer (its fields, categories and business records),
+//   a quick search with one match (search, FindNode and loading the customer),
+//   FindNode for a customer in two categories.
+// The account set is made once (mkbigaccountset's generator) and kept for later runs.
+#include "app/customer/CategoryTreeModel.h"
+#include "app/customer/CategoryTrees.h"
+#include "app/customer/FrmCustom.h"
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
+#include "bench/BigAccountSet.h"
+#include "syscom/DbConnection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+struct Figures {
+    double first = 0;
+    double median = 0;
+    double best = 0;
+};
+
+Figures measure(const std::function<void()> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    Figures f;
+    f.first = times.front();
+    std::sort(times.begin(), times.end());
+    f.median = times[times.size() / 2];
+    f.best = times.front();
+    return f;
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf("  %-52s first %8.1f ms   median %8.1f ms   best %8.1f ms\n", what, f.first, f.median, f.best);
+}
+
+// Runs `sql` on its own connection and reads every row.
+int readAll(const QString &sql, std::initializer_list<QVariant> values = {})
+{
+    auto cn = kv::OpenClientConnection();
+    QSqlQuery q = cn.exec(sql, values);
+    int rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i)
+            q.value(i);
+        ++rows;
+    }
+    if (!q.isActive())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(cn.errorText()));
+    return rows;
+}
+
+void settle() { QCoreApplication::processEvents(); }
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString path = args.size() > 1 ? args[1] : QStringLiteral("/tmp/kv-customer-bench.dll");
+    if (!QFileInfo::exists(path)) {
+        std::printf("creating %s ...\n", qPrintable(path));
+        QString err;
+        if (!kvbench::makeBigAccountSet(path, kvbench::BigAccountSetSize(), err,
+                                        [](const QString &line) { std::printf("  %s\n", qPrintable(line)); })) {
+            std::fprintf(stderr, "%s\n", qPrintable(err));
+            return 1;
+        }
+    }
+    kv::DataPath = path;
+    {
+        auto cn = kv::OpenClientConnection();
+        std::printf("account set %s (%.1f MB): %lld customers, %lld categories, %lld memberships, %lld business records\n",
+                    qPrintable(path), double(QFileInfo(path).size()) / 1e6,
+                    cn.scalar(QStringLiteral("select count(*) from Acustom")).toLongLong(),
+                    cn.scalar(QStringLiteral("select count(*) from CustomLb")).toLongLong(),
+                    cn.scalar(QStringLiteral("select count(*) from ACustomAndClass")).toLongLong(),
+                    cn.scalar(QStringLiteral("select count(*) from ACustomOperation")).toLongLong());
+    }
+
+    // A customer in two categories, with business records.
+    qint64 customer = 0;
+    QString telephone;
+    {
+        auto cn = kv::OpenClientConnection();
+        customer = cn.scalar(QStringLiteral("select custom_id from ACustomAndClass group by custom_id having count(*)=2"
+                                            " limit 1 offset 500")).toLongLong();
+        telephone = cn.scalar(QStringLiteral("select tel1 from Acustom where ID=?"), {customer}).toString();
+        std::printf("customer %lld (telephone %s): %lld business records\n\n", customer, qPrintable(telephone),
+                    cn.scalar(QStringLiteral("select count(*) from ACustomOperation where Custom_Id=?"), {customer})
+                        .toLongLong());
+    }
+
+    std::printf("opening the form:\n");
+    print("bare SQL: categories and memberships with names", measure([] {
+              readAll(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
+              readAll(QStringLiteral("select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"
+                                     " on a.ID=b.custom_id order by b.customclass_id,b.custom_id"));
+          }));
+    print("form: construct, show, first paint", measure([] {
+              FrmCustom form;
+              form.show();
+              settle();
+          }));
+    print("form: construct, show, first paint, close", measure([] {
+              auto form = std::make_unique<FrmCustom>();
+              form->show();
+              settle();
+              form->close();
+              form.reset();
+          }));
+
+    FrmCustom form;
+    form.show();
+    settle();
+    auto *model = form.trees->customerModel();
+    std::printf("  main tree nodes: %d\n\n", model->nodeCount());
+    const QModelIndex node = model->customerNodes(customer).value(0);
+
+    std::printf("clicking a customer:\n");
+    print("bare SQL: customer, categories, business records", measure([&] {
+              readAll(QStringLiteral("select * from Acustom where ID=?"), {customer});
+              readAll(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=?"), {customer});
+              readAll(QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
+                                     " where Custom_Id=? order by rq,id"),
+                      {customer});
+          }));
+    print("form: node click, repaint", measure([&] {
+              Q_EMIT form.trees->nodeClicked(node);
+              settle();
+          }));
+
+    std::printf("\nquick search with one match (first telephone number):\n");
+    print("bare SQL: the search", measure([&] {
+              readAll(QStringLiteral("select ID from Acustom where instr(jm,?1)>0 or instr(name1,?1)>0 or"
+                                     " instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0"
+                                     " order by ID limit 2"),
+                      {telephone});
+          }));
+    print("form: Enter in the search box (search, FindNode, load)", measure([&] {
+              form.CTxt_CustomName->setText(telephone);
+              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+              QCoreApplication::sendEvent(form.CTxt_CustomName, &enter);
+              settle();
+          }));
+    if (form.currentCustomer() != customer)
+        std::fprintf(stderr, "the quick search did not load customer %lld\n", customer);
+
+    std::printf("\nFindNode (customer in two categories):\n");
+    print("form: FindNode with load, repaint", measure([&] {
+              form.FindNode(QString::number(customer));
+              settle();
+          }));
+    print("model: finding the customer's nodes", measure([&] { model->customerNodes(customer); }));
+    return 0;
+}
