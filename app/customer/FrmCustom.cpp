@@ -10,6 +10,7 @@
 #include "app/customer/CustomerTabs.h"
 #include "app/customer/InputBoxes.h"
 #include "app/data/Dbms.h"
+#include "app/dialer/frmDirl.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/frmFind.h"
@@ -289,8 +290,12 @@ void FrmCustom::openDialer()
         vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
         return;
     }
-    vl::MsgBox(QStringLiteral("本程序没有可用的拨号功能！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
-               QStringLiteral("提示"));
+    const QString phoneList = QStringLiteral("电话1:") + SSTab1->txtDh1->text() + QStringLiteral(",电话2:")
+                              + SSTab1->txtDH2->text() + QStringLiteral(",电话3:") + SSTab1->txtDh3->text()
+                              + QStringLiteral(",") + QStringLiteral("手机:") + SSTab1->txtSj->text()
+                              + QStringLiteral(",家庭电话:") + SSTab1->txtJtdh->text();
+    frmDirl dialer(phoneList, this);
+    dialer.exec();
 }
 
 void FrmCustom::done(int result)

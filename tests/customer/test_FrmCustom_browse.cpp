@@ -7,6 +7,7 @@
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/CustomerTabs.h"
 #include "app/data/Settings.h"
+#include "app/dialer/frmDirl.h"
 #include "app/lookup/frmFind.h"
 
 #include <QAction>
@@ -544,6 +545,17 @@ private Q_SLOTS:
         dialer->click();
         QCOMPARE(messages->texts(), QStringList{"请指定客户！"});
         QCOMPARE(messages->last().title, QStringLiteral("警告"));
+
+        // With a customer the dialer opens with its five numbers.
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        QString phoneList;
+        kvtest::onNextModal([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<frmDirl *>(modal))
+                phoneList = dialog->PhoneList;
+            modal->close();
+        });
+        dialer->click();
+        QCOMPARE(phoneList, QStringLiteral("电话1:010-1111,电话2:010-2222,电话3:010-3333,手机:13900001111,家庭电话:010-4444"));
     }
 
     void columnWidths()
