@@ -1,5 +1,6 @@
 #include "app/reminder/BirthdayStore.h"
 
+#include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/lookup/CustomerFinder.h"
 #include "syscom/DbConnection.h"
@@ -10,10 +11,6 @@
 namespace kv {
 
 namespace {
-
-// The customers with the flag 'Y' born on the month and day of `day`.
-QString birthdayCondition() { return QStringLiteral("birthday_prompt='Y' and month(birthDate)=? and day(birthDate)=?"); }
-QVariantList birthdayValues(const QDate &day) { return {day.month(), day.day()}; }
 
 const QString kSelect = QStringLiteral("select ID,number1,name1,jm,birthDate,address,tel1,tel2,yb,lxr from Acustom where ");
 const QString kFilter = QStringLiteral(
@@ -45,8 +42,9 @@ bool BirthdayStore::read(const QDate &day, const QString *filter, QList<Birthday
         for (int i = 0; i < 6; ++i)
             values << pattern;
     }
-    sql += birthdayCondition() + QStringLiteral(" order by ID");
-    values += birthdayValues(day);
+    // The customers with the flag 'Y' born on the month and day of `day` (served by an index).
+    sql += BirthdayCondition() + QStringLiteral(" order by ID");
+    values += MonthDayValues(day);
 
     QSqlQuery q = cn.query();
     q.prepare(sql);

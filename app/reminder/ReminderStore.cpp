@@ -1,5 +1,6 @@
 #include "app/reminder/ReminderStore.h"
 
+#include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "syscom/DbConnection.h"
 
@@ -21,9 +22,8 @@ ReminderTarget TargetOf(bool allCustomers, const QString &customerId)
 
 namespace {
 
-// The reminders dated `day`, at any time of that day.
-QString dueOnCondition() { return QStringLiteral(" and year(a.rq)=? and month(a.rq)=? and day(a.rq)=?"); }
-QVariantList dueOnValues(const QDate &day) { return {day.year(), day.month(), day.day()}; }
+// The reminders dated `day`, at any time of that day (served by an index).
+QString dueOnCondition() { return QStringLiteral(" and ") + DayCondition(QStringLiteral("a.rq")); }
 
 // Runs `sql` with `values` bound in order; on failure the connection holds the reason.
 QSqlQuery run(vl::DbConnection &cn, const QString &sql, const QVariantList &values)
@@ -85,7 +85,7 @@ bool ReminderStore::read(const QString &condition, const QVariantList &values, Q
 
 bool ReminderStore::all(QList<Reminder> &out) { return read(QString(), {}, out); }
 
-bool ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), dueOnValues(day), out); }
+bool ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), DayValues(day), out); }
 
 namespace {
 
