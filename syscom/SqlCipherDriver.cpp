@@ -99,6 +99,19 @@ QDateTime parseDateTime(const QString &text)
 
 QDate parseDate(const QString &text)
 {
+    // "yyyy-MM-dd", with or without a time after it, is what nearly every row holds: read it
+    // digit by digit (QDate::fromString costs about a microsecond and a half a row).
+    if (text.size() >= 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t c = text[i].unicode();
+            digits = digits && c >= u'0' && c <= u'9';
+            parts[i < 4 ? 0 : i < 7 ? 1 : 2] = parts[i < 4 ? 0 : i < 7 ? 1 : 2] * 10 + (c - u'0');
+        }
+        if (digits && QDate::isValid(parts[0], parts[1], parts[2]))
+            return QDate(parts[0], parts[1], parts[2]);
+    }
     const QDate d = QDate::fromString(text.left(10), kDateFormat);
     return d.isValid() ? d : parseDateTime(text).date();
 }

@@ -141,6 +141,36 @@ private Q_SLOTS:
         QVERIFY(cn.database().tables().contains(QStringLiteral("t")));
     }
 
+    // A date column gives the date of each form rows may hold, with or without a time.
+    void storedDateForms_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("ISO date") << "2024-03-07" << QDate(2024, 3, 7);
+        QTest::newRow("ISO date and time") << "2024-03-07 23:59:00" << QDate(2024, 3, 7);
+        QTest::newRow("leap day") << "2024-02-29" << QDate(2024, 2, 29);
+        QTest::newRow("short form") << "2024-3-7" << QDate(2024, 3, 7);
+        QTest::newRow("short form, two-digit day") << "2024-3-17 9:05" << QDate(2024, 3, 17);
+        QTest::newRow("slashes and time") << "2024/3/7 9:05" << QDate(2024, 3, 7);
+        QTest::newRow("one-digit day, time") << "2024-03-7 9:05" << QDate(2024, 3, 7);
+        QTest::newRow("no such day") << "2023-02-29" << QDate();
+    }
+
+    void storedDateForms()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, date);
+        DbConnection cn(m_path, kKey);
+        QVERIFY(cn.exec(QStringLiteral("create table d (v date)")).isActive());
+        QVERIFY(cn.exec(QStringLiteral("insert into d values(?)"), {stored}).isActive());
+        QSqlQuery q = cn.exec(QStringLiteral("select v from d"));
+        QVERIFY(q.next());
+        if (date.isValid())
+            QCOMPARE(q.value(0).toDate(), date);
+        else
+            QCOMPARE(q.value(0).toString(), stored);  // not a date: the text as stored
+    }
+
     void boundValuesRoundTrip()
     {
         DbConnection cn(m_path, kKey);
