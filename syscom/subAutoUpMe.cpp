@@ -5,6 +5,7 @@
 #include "syscom/Frm_Selfile.h"
 #include "syscom/MsgBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +20,31 @@ bool sameFile(const QString &a, const QString &b)
 {
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// The Debian package that installed `file`, or "": dpkg's file lists, in $DPKG_ADMINDIR (as dpkg
+// itself reads it) or /var/lib/dpkg.
+QString owningPackage(const QString &file)
+{
+    QString admin = qEnvironmentVariable("DPKG_ADMINDIR");
+    if (admin.isEmpty())
+        admin = QStringLiteral("/var/lib/dpkg");
+    const QDir info(admin + QStringLiteral("/info"));
+    const QFileInfo program(file);
+    QList<QByteArray> lines{'\n' + QFile::encodeName(program.absoluteFilePath()) + '\n'};
+    if (!program.canonicalFilePath().isEmpty() && program.canonicalFilePath() != program.absoluteFilePath())
+        lines << '\n' + QFile::encodeName(program.canonicalFilePath()) + '\n';
+    for (const QString &name : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
+        QFile list(info.filePath(name));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray paths = '\n' + list.readAll() + '\n';
+        for (const QByteArray &line : lines) {
+            if (paths.contains(line))
+                return name.chopped(5).section(QLatin1Char(':'), 0, 0);
+        }
+    }
+    return QString();
 }
 
 }  // namespace
@@ -107,11 +133,29 @@ bool subAutoUpMe::SameExeName(const QString &path) const
     return path.mid(cut + 1).toUpper() == (m_exe + ExecutableSuffix()).toUpper();
 }
 
+QString subAutoUpMe::WhyNotReplaceable() const
+{
+    const QString package = owningPackage(programFile());
+    if (!package.isEmpty())
+        return QStringLiteral("此程序已出现新的版本，但它由软件包“%1”安装，不能在此自动更新。\r"
+                              "请用软件包管理器安装新版本。")
+            .arg(package);
+    const QFileInfo folder(m_path);
+    if (folder.isDir() && !folder.isWritable())
+        return QStringLiteral("此程序已出现新的版本，但程序文件夹“%1”不可写入，不能在此自动更新。\r"
+                              "请与管理员联系。")
+            .arg(m_path);
+    return QString();
+}
+
 bool subAutoUpMe::UpdateMe(bool ISWarmWhenNoNew, bool AskOrNotWhenUpMe, bool IsSetupFilePath)
 {
     if (!CheckUpInit())
         return false;
-    if (!YieldUpdater()) {
+    // A program installed by the package manager is not replaced behind its back: no updater
+    // is written, and a newer copy is only announced.
+    const QString notReplaceable = WhyNotReplaceable();
+    if (notReplaceable.isEmpty() && !YieldUpdater()) {
         vl::ShowErrMsg(QStringLiteral("UpdateMe"), QStringLiteral(" Failure when creating  UpdateMe.exe file"), nullptr,
                        QStringLiteral("RavadARU"), false);
         return false;
@@ -161,6 +205,10 @@ bool subAutoUpMe::UpdateMe(bool ISWarmWhenNoNew, bool AskOrNotWhenUpMe, bool IsS
         return false;
     }
     if (QFileInfo(source).lastModified() > QFileInfo(installed).lastModified()) {
+        if (!notReplaceable.isEmpty()) {
+            vl::MsgBox(notReplaceable, vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("维森软件"));
+            return false;
+        }
         if (AskOrNotWhenUpMe)
             vl::MsgBox(QStringLiteral("此程序已出现新的版本, 请更新后使用"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
                        QStringLiteral("维森软件"));

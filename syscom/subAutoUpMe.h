@@ -2,7 +2,8 @@
 // Self-update of a client program: when the copy of the program named in the update source file
 // ("myUpgradSource.ini" in the program's folder) is newer than the installed program, the small
 // updater program of the library (written next to the client on first use) replaces the
-// installed program with that copy and starts it again.
+// installed program with that copy and starts it again. A program installed by the package
+// manager is never replaced: the user is told to install the new version through it.
 #include "syscom/VlSysComExport.h"
 
 #include <QString>
@@ -38,6 +39,9 @@ private:
     bool YieldUpdater();
     bool RunUpdater();
     bool SameExeName(const QString &path) const;
+    // Why the installed program cannot be replaced here (a package's file, a folder that cannot
+    // be written), or "".
+    QString WhyNotReplaceable() const;
     QString programFile() const;  // App_PATH/App_ExE + suffix
     QString inFolder(const QString &name) const;
 

@@ -77,6 +77,7 @@ private slots:
     void pickedCopyMustHaveTheProgramsName();
     void pickedCopyIsRemembered();
     void selectionDialog();
+    void packagedProgramIsNotReplaced();
 
     void updaterWaitsForTheProgramToEnd();
     void updaterLeavesARunningProgram();
@@ -396,6 +397,46 @@ void TestSubAutoUpMe::selectionDialog()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.ChosenPath(), share(QStringLiteral("picked")));
+}
+
+void TestSubAutoUpMe::packagedProgramIsNotReplaced()
+{
+    // dpkg's database (as dpkg reads it from DPKG_ADMINDIR) lists the installed program.
+    const QString admin = folders->path(QStringLiteral("dpkg"));
+    QVERIFY(QDir().mkpath(admin + QStringLiteral("/info")));
+    QVERIFY(writeFile(admin + QStringLiteral("/info/other.list"), "/.\n/usr\n/usr/bin/other\n"));
+    QVERIFY(writeFile(admin + QStringLiteral("/info/kelvanto:amd64.list"),
+                      "/.\n" + QFile::encodeName(app()) + "\n" + QFile::encodeName(installed()) + "\n"));
+    qputenv("DPKG_ADMINDIR", QFile::encodeName(admin));
+    auto restore = qScopeGuard([]() { qunsetenv("DPKG_ADMINDIR"); });
+
+    QVERIFY(writeFile(installed(), "packaged program", true));
+    QVERIFY(setTime(installed(), QDateTime::currentDateTime().addSecs(-60)));
+    QVERIFY(writeFile(share(kExe), "new", true));
+    writeSource(share(kExe));
+    subAutoUpMe update;
+    update.SetCurrentPathAndExE(app(), kExe);
+    QVERIFY(!update.UpdateMe(true, true));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("此程序已出现新的版本，但它由软件包“kelvanto”安装，不能在此自动更新。\r"
+                                                           "请用软件包管理器安装新版本。")});
+    QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
+    QCOMPARE(messages->last().title, QStringLiteral("维森软件"));
+    QVERIFY(!QFile::exists(updater()));
+    QCOMPARE(readAll(installed()), QByteArray("packaged program"));
+
+    // Without a newer copy nothing is said but the usual.
+    messages->clear();
+    QVERIFY(setTime(share(kExe), QDateTime::currentDateTime().addSecs(-120)));
+    QVERIFY(!update.UpdateMe(true, true));
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("您好！\r本程序尚未出现最新版本，无需更新！")});
+
+    // A file of no package is replaced as usual.
+    qputenv("DPKG_ADMINDIR", QFile::encodeName(folders->path(QStringLiteral("no-dpkg"))));
+    messages->clear();
+    QVERIFY(writeFile(updater(), programWriting(app(QStringLiteral("started")), "updater"), true));
+    QVERIFY(setTime(share(kExe), QDateTime::currentDateTime()));
+    QVERIFY(update.UpdateMe(false, false));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(app(QStringLiteral("started"))), 20000);
 }
 
 void TestSubAutoUpMe::updaterWaitsForTheProgramToEnd()
