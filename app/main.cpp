@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("vorlandCustom"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanto"));
     QApplication::setWindowIcon(kv::ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvanto"));  // the installed menu entry
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_PATCH));
 
     // Qt's own texts (buttons, file dialogs, context menus) in Chinese.

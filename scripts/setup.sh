@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-odbc unixodbc-dev tdsodbc odbc-postgresql postgresql
   libxlsxwriter-dev libminizip-dev xdg-utils python3-openpyxl
   fonts-wqy-zenhei
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev file
 )
 
 missing=()
