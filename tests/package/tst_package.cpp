@@ -141,29 +141,32 @@ void TestPackage::desktopEntryAndIcons()
 
 void TestPackage::dependenciesExistInDebian()
 {
-    QStringList names;
+    // The relations (Depends, Recommends) of both packages.
+    QStringList relations;
     for (const QString &package : {QStringLiteral("kelvanto"), QStringLiteral("kelvanto-dev")}) {
-        bool ok = false;
-        const QString depends = QString::fromUtf8(
-            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), packageFile(package), QStringLiteral("Depends")}, &ok));
-        QVERIFY(ok);
-        for (const QString &group : depends.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            // One of the alternatives must exist; the project's own package is not in Debian.
-            bool found = false;
-            QStringList alternatives;
-            for (const QString &alternative : group.split(QLatin1Char('|'))) {
-                const QString name = alternative.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
-                alternatives << name;
-                found = found || name == QLatin1String("kelvanto") || packageExists(name);
-            }
-            QVERIFY2(found, qPrintable(group));
-            names << alternatives;
+        for (const QString &field : {QStringLiteral("Depends"), QStringLiteral("Recommends")}) {
+            bool ok = false;
+            relations << QString::fromUtf8(
+                run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), packageFile(package), field}, &ok)).trimmed();
+            QVERIFY(ok);
         }
+    }
+    QStringList names;
+    for (const QString &group : relations.join(QLatin1Char(',')).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        // One of the alternatives must exist; the project's own package is not in Debian.
+        bool found = false;
+        for (const QString &alternative : group.split(QLatin1Char('|'))) {
+            const QString name = alternative.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
+            names << name;
+            found = found || name == QLatin1String("kelvanto") || packageExists(name);
+        }
+        QVERIFY2(found, qPrintable(group));
     }
     for (const QString &needed : {QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6sql6"),
                                   QStringLiteral("libsqlcipher0"), QStringLiteral("qt6-qpa-plugins"),
                                   QStringLiteral("qt6-translations-l10n"), QStringLiteral("fonts-wqy-zenhei"),
-                                  QStringLiteral("qt6-base-dev"), QStringLiteral("kelvanto")})
+                                  QStringLiteral("qt6-base-dev"), QStringLiteral("kelvanto"),
+                                  QStringLiteral("libqt6sql6-odbc")})
         QVERIFY2(names.contains(needed), qPrintable(names.join(u' ')));
 }
 
