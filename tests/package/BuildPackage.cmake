@@ -1,4 +1,5 @@
-# Builds the packages of BUILD_DIR into OUT and unpacks each into OUT/root-<package>.
+# Builds the packages of BUILD_DIR into OUT and unpacks each into OUT/root-<package>, and all of
+# them together into OUT/root-all (as if both were installed).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${OUT}
@@ -14,7 +15,8 @@ foreach(package IN LISTS packages)
   get_filename_component(name ${package} NAME)
   string(REGEX REPLACE "_.*" "" name ${name})
   execute_process(COMMAND dpkg-deb -x ${package} ${OUT}/root-${name} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
+  execute_process(COMMAND dpkg-deb -x ${package} ${OUT}/root-all RESULT_VARIABLE all)
+  if(NOT result EQUAL 0 OR NOT all EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -x ${package} failed")
   endif()
   message(STATUS "${package} unpacked into ${OUT}/root-${name}")

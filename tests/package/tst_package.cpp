@@ -28,10 +28,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// Runs a command and returns its standard output; `ok` tells whether it ended with code 0.
-QByteArray run(const QString &program, const QStringList &args, bool *ok = nullptr)
+// Runs a command (with `environment` added) and returns its standard output; `ok` tells
+// whether it ended with code 0.
+QByteArray run(const QString &program, const QStringList &args, bool *ok = nullptr, const QStringList &environment = {})
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
     p.start(program, args);
     const bool done = p.waitForFinished(120000);
     if (ok)
@@ -65,6 +70,7 @@ class TestPackage : public QObject
 private slots:
     void programAndDevelopmentPackages();
     void installedProgramsUseThePackagedLibrary();
+    void developmentPackageBuildsAClient();
     void desktopEntryAndIcons();
     void dependenciesExistInDebian();
     void launcherGivesEachUserAProgramFolder();
@@ -116,6 +122,51 @@ void TestPackage::installedProgramsUseThePackagedLibrary()
         if (file.contains(QLatin1String("kelvanto/")))
             QVERIFY2(dynamic.contains("[$ORIGIN/..]"), dynamic.constData());
     }
+}
+
+void TestPackage::developmentPackageBuildsAClient()
+{
+    // A client program of the library, compiled with the flags of the pkg-config file.
+    const QString root = kOut + QStringLiteral("/root-all");
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("client.cpp"));
+    QVERIFY(writeFile(source, "#include <syscom/DoRegedit.h>\n#include <syscom/subAutoUpMe.h>\n#include <cstdio>\n"
+                              "int main() { std::printf(\"%lld %s\\n\", (long long)subAutoUpMe::UpdaterProgram().size(),\n"
+                              "  qPrintable(DoRegedit::RunValueName(QStringLiteral(\"/opt/x/prog\")))); }\n"));
+    // The pkg-config file names installed paths (/usr/...): they are looked up in the unpacked
+    // tree; the Qt modules it requires come from this machine.
+    const QStringList pc{QStringLiteral("PKG_CONFIG_PATH=") + root + QStringLiteral("/usr/lib/pkgconfig")};
+    const auto query = [&](const QStringList &args) {
+        bool ok = false;
+        const QByteArray answer = run(QStringLiteral("pkg-config"), args, &ok, pc).trimmed();
+        return ok ? QString::fromUtf8(answer) : QStringLiteral("<failed>");
+    };
+    const QString includes = query({QStringLiteral("--variable=includedir"), QStringLiteral("VlSysCom")});
+    const QString libs = query({QStringLiteral("--variable=libdir"), QStringLiteral("VlSysCom")});
+    QCOMPARE(includes, QStringLiteral("/usr/include/VlSysCom"));
+    QCOMPARE(libs, QStringLiteral("/usr/lib"));
+    QVERIFY(query({QStringLiteral("--libs"), QStringLiteral("VlSysCom")}).contains(QStringLiteral("-lVlSysCom")));
+    const QStringList qtModules = query({QStringLiteral("--print-requires"), QStringLiteral("VlSysCom")}).split(QLatin1Char('\n'));
+    QVERIFY(qtModules.contains(QStringLiteral("Qt6Widgets")));
+    const QString qtFlags = query(QStringList{QStringLiteral("--cflags"), QStringLiteral("--libs")} + qtModules);
+
+    const QString client = work.filePath(QStringLiteral("client"));
+    QStringList args{QStringLiteral("-std=c++20"), QStringLiteral("-fPIC"), QStringLiteral("-I") + root + includes,
+                     source, QStringLiteral("-o"), client, QStringLiteral("-L") + root + libs, QStringLiteral("-lVlSysCom")};
+    args << qtFlags.simplified().split(QLatin1Char(' '));
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(QStringLiteral("c++"), args);
+    QVERIFY(compiler.waitForFinished(300000));
+    QVERIFY2(compiler.exitCode() == 0, compiler.readAll().constData());
+
+    bool ok = false;
+    const QByteArray output = run(client, {}, &ok, {QStringLiteral("LD_LIBRARY_PATH=") + root + QStringLiteral("/usr/lib")});
+    QVERIFY2(ok, output.constData());
+    const QList<QByteArray> words = output.trimmed().split(' ');
+    QCOMPARE(words.size(), 2);
+    QVERIFY(words[0].toLongLong() > 10000);  // the updater program travels inside the library
+    QCOMPARE(words[1], QByteArray("Reg_prog"));
 }
 
 void TestPackage::desktopEntryAndIcons()
