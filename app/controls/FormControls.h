@@ -27,7 +27,7 @@ QLineEdit *makePasswordEdit(const char *name, QWidget *parent, QLabel *label = n
 // Locks or unlocks the input boxes of `form`: text boxes (of one line or several) whose object
 // name starts with "TXT" and combo boxes whose name starts with "CMB" (any letter case).
 // Editable boxes are white, locked ones read-only and grey; a locked combo box takes no input
-// at all.
+// at all. Other prefixes: SetEditable(form, editable, BoxPrefixes) in app/controls/EditMode.h.
 void SetEditable(QWidget *form, bool editable);
 
 }  // namespace kv

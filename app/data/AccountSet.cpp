@@ -2,7 +2,6 @@
 
 #include "syscom/AppPaths.h"
 #include "syscom/DbConnection.h"
-#include "syscom/MsgBox.h"
 
 #include <QStringList>
 
@@ -50,36 +49,33 @@ void splitSource(const QString &source, QString &path, QString &key)
 
 }  // namespace
 
-CnnCheck TestConnection(const QString &source)
+CnnCheck CheckConnection(const QString &source)
 {
     QString path, key;
     splitSource(source, path, key);
     CnnCheck check;
     check.CnnStr = MakeConnectionString(path, key);
-    {
-        vl::DbConnection cn(path, key);
-        check.Ok = cn.isOpen();
-        if (!check.Ok)
-            check.ErrText = cn.errorText();
-    }
+    vl::DbConnection cn(path, key);
+    check.Ok = cn.isOpen();
     if (!check.Ok)
-        vl::MsgBox(QStringLiteral("数据库连接失败!"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
+        check.ErrText = cn.errorText();
     return check;
 }
 
-bool HasTable(const QString &path, const QString &table)
+TableCheck FindTable(const QString &path, const QString &table, QString *errText)
 {
-    if (!TestConnection(path + PasswordClause()).Ok)
-        return false;
     vl::DbConnection cn(path, DbPassword);
-    if (!cn.isOpen())
-        return false;
+    if (!cn.isOpen()) {
+        if (errText)
+            *errText = cn.errorText();
+        return TableCheck::Unopened;
+    }
     const QStringList tables = cn.database().tables();
     for (const QString &name : tables) {
         if (name.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
+            return TableCheck::Present;
     }
-    return false;
+    return TableCheck::Absent;
 }
 
 }  // namespace kv

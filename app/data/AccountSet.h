@@ -35,11 +35,14 @@ struct CnnCheck {
 };
 
 // `source` is a file path followed by its password clause. Opens the file and closes it again;
-// on failure shows "数据库连接失败!" and returns the driver's description in ErrText.
-CnnCheck TestConnection(const QString &source);
+// on failure ErrText holds the driver's description. Shows nothing: the forms' TestConnection
+// (app/data/ConnectionCheck.h) adds the message.
+CnnCheck CheckConnection(const QString &source);
 
-// True when `path` opens with the account-set key and holds a table named `table` (compared
-// without regard to case). Shows "数据库连接失败!" when the file cannot be opened.
-bool HasTable(const QString &path, const QString &table);
+enum class TableCheck { Present, Absent, Unopened };
+// Whether the account-set file at `path` opens with the account-set key and holds a table named
+// `table` (compared without regard to case). Shows nothing; `errText`, when given, receives the
+// driver's description of a file that does not open.
+TableCheck FindTable(const QString &path, const QString &table, QString *errText = nullptr);
 
 }  // namespace kv

@@ -2,14 +2,13 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
-#include "syscom/Focus.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QSet>
 
 #include <sys/stat.h>
 #include <optional>
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace kv {
@@ -97,29 +96,38 @@ QString GetNewId(const QString &counter, QString &errText)
     return GetNewId(cn, counter, errText);
 }
 
-bool FillCombo(QComboBox *combo, const QString &sql, const QString &valueField, const QString &textField,
-               QString *errText)
+QSqlQuery ExecValues(vl::DbConnection &cn, const QString &sql, const QVariantList &values)
 {
-    auto cn = OpenClientConnection();
+    QSqlQuery q = cn.query();
+    if (!cn.isOpen()) {
+        if (cn.errorText().isEmpty())
+            cn.setError(QStringLiteral("数据库连接未打开。"));
+        return q;
+    }
+    if (!q.prepare(sql)) {
+        cn.setError(vl::describeError(q.lastError()));
+        return q;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    cn.setError(q.exec() ? QString() : vl::describeError(q.lastError()));
+    return q;
+}
+
+bool ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
+                 QList<Choice> &out, QString &errText)
+{
+    out.clear();
     QSqlQuery q = cn.exec(sql);
-    combo->clear();
-    combo->addItem(QStringLiteral(" "), 0);
     if (!q.isActive()) {
-        if (errText)
-            *errText = cn.errorText();
+        errText = cn.errorText();
         return false;
     }
     const int value = q.record().indexOf(valueField);
     const int text = q.record().indexOf(textField);
     while (q.next())
-        combo->addItem(q.value(text).toString(), q.value(value).toInt());
+        out.append(Choice{q.value(text).toString(), q.value(value).toInt()});
     return true;
-}
-
-void EnterToTab(int &keyCode)
-{
-    if (keyCode == 13)
-        vl::FocusNextControl();
 }
 
 }  // namespace kv

@@ -1,11 +1,13 @@
 #pragma once
 // The data routines every form shares: connections to the account set in use, record numbers
-// from the counter table, rights, combo filling and Enter as Tab.
+// from the counter table, rights, and the rows behind a drop-down list. Widget-free: the filling
+// of a combo box itself is in app/controls/LookupCombos.h.
 #include "syscom/DbConnection.h"
 
+#include <QList>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QString>
-
-class QComboBox;
 
 namespace kv {
 
@@ -31,13 +33,20 @@ inline int GetRight(const QString &functionKey)
     return 2;
 }
 
-// Clears `combo`, adds the blank choice " " (item data 0), then one item per row of `sql`:
-// text = `textField`, item data (Qt::UserRole) = `valueField` as an integer. Returns false and
-// sets `errText` when the query fails.
-bool FillCombo(QComboBox *combo, const QString &sql, const QString &valueField, const QString &textField,
-               QString *errText = nullptr);
+// cn.exec for a list of values made at run time (the column lists of TableColumns.h): prepares
+// `sql`, binds `values` in order and runs it. On failure cn.errorText() tells why and the query
+// is inactive.
+QSqlQuery ExecValues(vl::DbConnection &cn, const QString &sql, const QVariantList &values);
 
-// Enter (13) moves the focus to the next control; the key code is left as it is.
-void EnterToTab(int &keyCode);
+// One choice of a drop-down list: the text shown and the number behind it.
+struct Choice {
+    QString text;
+    int value = 0;
+};
+
+// The choices `sql` reads on `cn`: text = `textField`, value = `valueField` as an integer, in the
+// order of the rows. False with `errText` set when the query fails.
+bool ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
+                 QList<Choice> &out, QString &errText);
 
 }  // namespace kv

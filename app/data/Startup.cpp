@@ -1,6 +1,6 @@
 #include "app/data/Startup.h"
 
-#include "app/data/AccountSet.h"
+#include "app/data/ConnectionCheck.h"
 #include "app/data/FrmFresh.h"
 #include "app/data/MouseState.h"
 #include "app/main/frmLog.h"

@@ -1,6 +1,9 @@
 #include "app/lookup/frmCssz.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
+#include "app/controls/ItemKeys.h"
+#include "app/controls/Twips.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/LookupStore.h"
@@ -9,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,16 +22,11 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
-const QString kEdit = QStringLiteral("修改");
-const QString kRevert = QStringLiteral("恢复");
 
-// 15 twips make one pixel.
-constexpr int twips(int value) { return value / 15; }
+using kv::twips;
 
 // The entry number behind a row key "k<id>".
-qint64 idOfRow(const QTreeWidgetItem *item) { return item->data(0, Qt::UserRole).toString().mid(1).toLongLong(); }
+qint64 idOfRow(const QTreeWidgetItem *item) { return kv::ItemNumber(item); }
 
 }  // namespace
 
@@ -83,10 +80,10 @@ void frmCssz::buildControls()
     Label1 = kv::makeLabel("Label1", QStringLiteral("顺序"), this);
     txtMc = kv::makeLineEdit("txtMc", this, lblMC);
     txtSL = kv::makeLineEdit("txtSL", this, Label1);
-    Cmd_add = kv::makeButton("Cmd_add", kAdd, this);
+    Cmd_add = kv::makeButton("Cmd_add", kv::kCaptionAdd, this);
     Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);
     Cmd_saveuser = kv::makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
-    Cmd_edit = kv::makeButton("Cmd_edit", kEdit, this);
+    Cmd_edit = kv::makeButton("Cmd_edit", kv::kCaptionEdit, this);
     cmdClose = kv::makeButton("cmdClose", QStringLiteral("关闭"), this);
 
     auto *inputs = new QGridLayout;
@@ -104,25 +101,16 @@ void frmCssz::buildControls()
     outer->addLayout(buttons);
     resize(twips(7000), twips(6500));
 
-    txtMc->installEventFilter(this);
+    m_mode = new kv::EditMode(this, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
+    // The list cannot change while an entry is being added or edited.
+    connect(m_mode, &kv::EditMode::changed, this, [this](kv::EditState state) { SSTab1->setEnabled(state == Mode::Browse); });
+    kv::EnterKeys::of(this)->movesOn({txtMc});
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCssz::tabChanged);
     connect(Cmd_add, &QPushButton::clicked, this, &frmCssz::addOrCancel);
     connect(Cmd_edit, &QPushButton::clicked, this, &frmCssz::editOrRevert);
     connect(Cmd_saveuser, &QPushButton::clicked, this, &frmCssz::save);
     connect(Cmd_delete, &QPushButton::clicked, this, &frmCssz::deleteEntry);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool frmCssz::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtMc && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            txtSL->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 int frmCssz::currentList() const { return SSTab1->currentIndex(); }
@@ -133,26 +121,12 @@ QTreeWidgetItem *frmCssz::selectedRow(int lx) const
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
-void frmCssz::setMode(Mode mode)
-{
-    m_mode = mode;
-    const bool browsing = mode == Mode::Browse;
-    Cmd_add->setText(mode == Mode::Adding ? kCancel : kAdd);
-    Cmd_add->setEnabled(mode != Mode::Editing);
-    Cmd_edit->setText(mode == Mode::Editing ? kRevert : kEdit);
-    Cmd_edit->setEnabled(mode != Mode::Adding);
-    Cmd_delete->setEnabled(browsing);
-    Cmd_saveuser->setEnabled(!browsing);
-    // The list cannot change while an entry is being added or edited.
-    SSTab1->setEnabled(browsing);
-    kv::SetEditable(this, !browsing);
-}
+void frmCssz::setMode(Mode mode) { m_mode->set(mode); }
 
 void frmCssz::ClearInputs()
 {
-    txtMc->clear();
+    m_mode->clearBoxes();
     m_entryId = 0;
-    txtSL->clear();
 }
 
 bool frmCssz::LoadCsszList(int lx)
@@ -172,7 +146,7 @@ bool frmCssz::LoadCsszList(int lx)
     rows.reserve(entries.size());
     for (const kv::LookupEntry &entry : entries) {
         auto *row = new QTreeWidgetItem({entry.mc, kv::FormatLookupOrder(entry.sl)});
-        row->setData(0, Qt::UserRole, QStringLiteral("k%1").arg(entry.id));
+        kv::SetItemKey(row, kv::ItemKey(entry.id));
         rows.append(row);
     }
     list->addTopLevelItems(rows);
@@ -187,7 +161,7 @@ void frmCssz::tabChanged(int index)
 
 void frmCssz::rowClicked(QTreeWidgetItem *item)
 {
-    if (!item || m_mode != Mode::Browse)
+    if (!item || !m_mode->browsing())
         return;
     m_entryId = idOfRow(item);
     txtMc->setText(item->text(0));
@@ -199,7 +173,7 @@ void frmCssz::rowClicked(QTreeWidgetItem *item)
 void frmCssz::addOrCancel()
 {
     ClearInputs();
-    if (m_mode == Mode::Browse) {
+    if (m_mode->browsing()) {
         setMode(Mode::Adding);
     } else {
         setMode(Mode::Browse);
@@ -215,7 +189,7 @@ void frmCssz::editOrRevert()
     QTreeWidgetItem *row = selectedRow(currentList());
     if (!row)
         return;
-    if (m_mode == Mode::Browse) {
+    if (m_mode->browsing()) {
         setMode(Mode::Editing);
         return;
     }
@@ -242,7 +216,7 @@ void frmCssz::save()
         return;
     }
     const int lx = currentList();
-    const bool editing = m_mode == Mode::Editing;
+    const bool editing = m_mode->state() == Mode::Editing;
     qint64 id = 0;
     if (editing) {
         QTreeWidgetItem *row = selectedRow(lx);

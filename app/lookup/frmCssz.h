@@ -1,6 +1,8 @@
 #pragma once
 // The lookup lists (参数设置): one tab per list, the entries of each list, a name and an order
 // box, and the commands to add, edit and delete entries.
+#include "app/controls/EditMode.h"
+
 #include <QDialog>
 
 #include <array>
@@ -31,11 +33,8 @@ public:
     QPushButton *Cmd_edit = nullptr;
     QPushButton *cmdClose = nullptr;
 
-    enum class Mode { Browse, Adding, Editing };
-    Mode mode() const { return m_mode; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    using Mode = kv::EditState;
+    Mode mode() const { return m_mode->state(); }
 
 private:
     void buildControls();
@@ -55,6 +54,6 @@ private:
     void save();
     void deleteEntry();
 
-    Mode m_mode = Mode::Browse;
+    kv::EditMode *m_mode = nullptr;
     qint64 m_entryId = 0;  // the entry loaded into the boxes by a click; 0 when the boxes are empty
 };

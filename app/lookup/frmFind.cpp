@@ -1,5 +1,6 @@
 #include "app/lookup/frmFind.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
@@ -8,7 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -58,7 +59,6 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
         Lvw1->setColumnWidth(i, kColumns[i].width);
     }
     Lvw1->setColumnHidden(0, true);
-    Lvw1->installEventFilter(this);
 
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("选择"), this);
     CmdExit = kv::makeButton("CmdExit", QStringLiteral("关闭"), this);
@@ -74,6 +74,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     connect(cmdSure, &QPushButton::clicked, this, &frmFind::pick);
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(Lvw1, &QTreeWidget::itemDoubleClicked, this, &frmFind::pick);
+    kv::EnterKeys::of(this)->confirms(Lvw1, [this] { pick(); });
 }
 
 void frmFind::showEvent(QShowEvent *event)
@@ -92,18 +93,6 @@ void frmFind::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     Lvw1->setFocus();
-}
-
-bool frmFind::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Lvw1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            pick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmFind::loadMatches()

@@ -1,5 +1,6 @@
 #include "app/main/NavigationBar.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/ImgOneLabel.h"
 
 #include <QKeyEvent>
@@ -39,7 +40,10 @@ void NavigationBar::addElement()
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->hide();
-    list->installEventFilter(this);
+    // Enter on an entry acts as a double click does, for keyboard users.
+    kv::EnterKeys::of(this)->confirms(list, [this, list] {
+        chooseItem(list->currentItem() && list->currentItem()->isSelected() ? list->currentItem() : nullptr);
+    });
     connect(list, &QListWidget::itemDoubleClicked, this, &NavigationBar::chooseItem);
 
     m_buttons.append(button);
@@ -147,16 +151,3 @@ void NavigationBar::chooseItem(QListWidgetItem *item)
         Q_EMIT entryChosen(item->data(Qt::UserRole).toString());
 }
 
-bool NavigationBar::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter on an entry acts as a double click does, for keyboard users.
-    if (event->type() == QEvent::KeyPress) {
-        auto *list = qobject_cast<QListWidget *>(watched);
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (list && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            chooseItem(list->currentItem() && list->currentItem()->isSelected() ? list->currentItem() : nullptr);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -1,5 +1,6 @@
 #include "app/main/frmLog.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/data/AccountSet.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -68,7 +68,7 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(Frame1);
 
-    Text1->installEventFilter(this);
+    kv::EnterKeys::of(this)->confirms(Text1, [this] { logIn(); });
     connect(mycmdSure, &ImgOneLabel::Click, this, &frmLog::logIn);
     connect(myCmdCancel, &ImgOneLabel::Click, this, &QDialog::close);
 
@@ -77,18 +77,6 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
         lblPassword->hide();
     kv::UnloadSplash();
     kv::NormalPointer();
-}
-
-bool frmLog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            logIn();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmLog::logIn()

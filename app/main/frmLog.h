@@ -18,9 +18,6 @@ public:
     // Checks the typed password; on success opens the main window and closes the dialog.
     void logIn();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QGroupBox *Frame1 = nullptr;
     QLabel *Label1 = nullptr;

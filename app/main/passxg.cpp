@@ -1,5 +1,6 @@
 #include "app/main/passxg.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/main/UserStore.h"
@@ -7,7 +8,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +26,7 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
     newpassword = kv::makePasswordEdit("newpassword", this, Label1);
     Label5 = kv::makeLabel("Label5", QStringLiteral("确认密码："), this);
     surepassword = kv::makePasswordEdit("surepassword", this, Label5);
-    // Enter is handled by the dialog (eventFilter), never by a default button.
+    // Enter is handled by the form's Enter policy below, never by a default button.
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("确定"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
 
@@ -47,33 +47,15 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
     outer->addLayout(grid);
     outer->addLayout(buttons);
 
-    for (QWidget *control : {static_cast<QWidget *>(oldpassword), static_cast<QWidget *>(newpassword),
-                             static_cast<QWidget *>(surepassword), static_cast<QWidget *>(cmdSure),
-                             static_cast<QWidget *>(cmdCancel)})
-        control->installEventFilter(this);
+    // A focused 确定 takes its Enter itself and is pressed by it; anywhere else Enter moves on to
+    // the next control.
+    kv::EnterKeys::of(this)
+        ->movesOn({oldpassword, newpassword, surepassword, cmdCancel})
+        ->confirms(cmdSure, [this] { cmdSure->click(); });
 
     connect(cmdSure, &QPushButton::clicked, this, &passxg::changePassword);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     oldpassword->setFocus();
-}
-
-bool passxg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // A focused 确定 takes its Enter itself and is pressed by it; anywhere else Enter
-            // moves on to the next control.
-            if (watched == cmdSure) {
-                cmdSure->click();
-            } else {
-                int keyCode = 13;
-                kv::EnterToTab(keyCode);
-            }
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void passxg::changePassword()

@@ -23,10 +23,6 @@ public:
     QPushButton *cmdSure = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-protected:
-    // The dialog sees every key before its controls: Enter moves to the next control.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void changePassword();
 };

@@ -1,8 +1,10 @@
 #include "app/maintenance/CopyDialog.h"
 
+#include "app/controls/EnterKeys.h"
+
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QPushButton>
+
+CopyDialog::CopyDialog(QWidget *parent) : QDialog(parent) { kv::EnterKeys::of(this)->pressesFocusedButton(); }
 
 void CopyDialog::reject()
 {
@@ -16,14 +18,4 @@ void CopyDialog::closeEvent(QCloseEvent *event)
         event->ignore();
     else
         QDialog::closeEvent(event);
-}
-
-void CopyDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled())
-            button->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

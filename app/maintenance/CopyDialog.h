@@ -6,13 +6,13 @@
 #include <QDialog>
 
 class QCloseEvent;
-class QKeyEvent;
 
 class CopyDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    // Enter presses the focused button, and only that one.
+    explicit CopyDialog(QWidget *parent = nullptr);
 
     // Does nothing while a copy runs.
     void reject() override;
@@ -20,8 +20,6 @@ public:
 protected:
     // Ignored while a copy runs.
     void closeEvent(QCloseEvent *event) override;
-    // Enter presses the focused button, and only that one.
-    void keyPressEvent(QKeyEvent *event) override;
 
     bool copying() const { return m_copying; }
 

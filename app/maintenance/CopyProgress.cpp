@@ -8,9 +8,6 @@ namespace kv {
 
 namespace {
 
-// Shown before this many milliseconds have passed, the window would only flash.
-constexpr qint64 kShowAfterMs = 400;
-
 // A copy cannot be interrupted half-way: the window has no cancel button and ignores Esc and
 // the close button.
 class ProgressWindow : public QProgressDialog
@@ -25,9 +22,12 @@ protected:
 
 }  // namespace
 
-CopyProgressWindow::CopyProgressWindow(QWidget *parent, const QString &label) : m_parent(parent), m_label(label)
+CopyProgressWindow::CopyProgressWindow(QWidget *parent, const QString &label, Clock clock)
+    : m_parent(parent), m_label(label), m_clock(std::move(clock))
 {
-    m_clock.start();
+    m_started.start();
+    if (!m_clock)
+        m_clock = [this] { return m_started.elapsed(); };
 }
 
 CopyProgressWindow::~CopyProgressWindow() = default;
@@ -42,7 +42,7 @@ void CopyProgressWindow::report(qint64 done, qint64 total)
     // Until the window is up nothing is processed: a click in the meantime waits in the queue
     // and then meets the modal window instead of starting a second command.
     if (!m_window) {
-        if (m_clock.elapsed() < kShowAfterMs || done >= total)
+        if (m_clock() < kShowAfterMs || done >= total)
             return;
         m_window = std::make_unique<ProgressWindow>(m_label, QString(), 0, 100, m_parent);
         m_window->setObjectName(QStringLiteral("copyProgress"));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -17,7 +18,12 @@ namespace kv {
 class CopyProgressWindow
 {
 public:
-    CopyProgressWindow(QWidget *parent, const QString &label);
+    // Milliseconds since the copy started; tests hand in a clock of their own.
+    using Clock = std::function<qint64()>;
+    // Shown once this many milliseconds have passed (a window shown sooner would only flash).
+    static constexpr qint64 kShowAfterMs = 400;
+
+    CopyProgressWindow(QWidget *parent, const QString &label, Clock clock = {});
     ~CopyProgressWindow();
     CopyProgressWindow(const CopyProgressWindow &) = delete;
     CopyProgressWindow &operator=(const CopyProgressWindow &) = delete;
@@ -31,7 +37,8 @@ private:
     QWidget *m_parent = nullptr;
     QString m_label;
     std::unique_ptr<QProgressDialog> m_window;
-    QElapsedTimer m_clock;
+    QElapsedTimer m_started;
+    Clock m_clock;
 };
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 #include "app/maintenance/DataRestore.h"
 
 #include "app/controls/FormControls.h"
-#include "app/data/AccountSet.h"
+#include "app/data/ConnectionCheck.h"
 #include "app/data/MouseState.h"
 #include "app/main/MDIForm1.h"
 #include "app/maintenance/AccountSetFiles.h"

@@ -1,6 +1,7 @@
 // The lock of a form's input boxes: which boxes SetEditable locks and unlocks, chosen by the
 // first three letters of their names, and how a locked box looks and behaves.
 #include "app/controls/FormControls.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -57,6 +58,8 @@ class TestFormControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { kvtest::checkTestEnd(); }
+
     void setEditableChoosesBoxesByName_data()
     {
         QTest::addColumn<QString>("kind");

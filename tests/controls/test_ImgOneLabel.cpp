@@ -1,6 +1,7 @@
 // The image-label button: its three pictures, mouse and keyboard events, caption layout,
 // tool tip, change notifications and stored properties.
 #include "app/controls/ImgOneLabel.h"
+#include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -51,6 +52,8 @@ class TestImgOneLabel : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanup() { kvtest::checkTestEnd(); }
+
     void pictureFollowsPressReleaseAndEnabled();
     void withoutPressedPictureShowsNothingWhilePressed();
     void pictureOnlyReplacesTheVisiblePicture();

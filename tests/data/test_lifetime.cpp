@@ -1,6 +1,7 @@
 // The program ends when its last window closes, but not when one window closes and the same
 // handler shows the next (a restart after choosing another account set).
 #include "app/data/Startup.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,6 +22,8 @@ class TestLifetime : public QObject
     }
 
 private Q_SLOTS:
+    void cleanup() { kvtest::checkTestEnd(); }
+
     void initTestCase() { kv::InstallProgramLifetime(); }
 
     void lastWindowClosedEndsTheProgram()

@@ -1,6 +1,9 @@
 // Account-set paths, the connection test, record numbers and combo filling.
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
+#include "app/controls/EnterKeys.h"
+#include "app/controls/LookupCombos.h"
+#include "app/data/ConnectionCheck.h"
 #include "app/data/Schema.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +33,7 @@ private Q_SLOTS:
         QVERIFY2(kv::CreateAccountSetFile(kv::DataPath, kv::AccountSetContent::Delivered, err), qPrintable(err));
     }
 
-    void cleanup() { m_folders.reset(); }
+    void cleanup() { m_folders.reset(); kvtest::checkTestEnd(); }
 
     void normalisePath_data()
     {

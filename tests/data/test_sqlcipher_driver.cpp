@@ -1,5 +1,6 @@
 // The account-set database layer against real encrypted files.
 #include "syscom/DbConnection.h"
+#include "support/TestSupport.h"
 #include "syscom/SqlCipherDriver.h"
 
 #include <QDate>
@@ -39,6 +40,8 @@ class TestSqlCipherDriver : public QObject
     }
 
 private Q_SLOTS:
+    void cleanup() { kvtest::checkTestEnd(); }
+
     void init()
     {
         static int serial = 0;

@@ -76,6 +76,7 @@ private Q_SLOTS:
         kvtest::closeAllWindows();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         m_folders.reset();
+        kvtest::checkTestEnd();
     }
 
     void noIniShowsSelectionOnly()

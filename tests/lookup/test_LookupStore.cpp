@@ -1,5 +1,5 @@
 // The lookup-list store without the form: order parsing, duplicates, numbering and changes.
-#include "LookupFixture.h"
+#include "support/AccountSetFixture.h"
 #include "app/lookup/LookupStore.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ private Q_SLOTS:
         data = std::make_unique<kvtest::AccountSetFixture>(kv::AccountSetContent::Empty);
         QVERIFY(data->created);
     }
-    void cleanup() { data.reset(); }
+    void cleanup() { data.reset(); kvtest::checkTestEnd(); }
 
     void orderText_data()
     {

@@ -1,6 +1,6 @@
 // The lookup-list form through its real controls: modes, saving, duplicates, editing, reverting,
 // deleting and database failures.
-#include "LookupFixture.h"
+#include "support/AccountSetFixture.h"
 #include "app/lookup/frmCssz.h"
 
 #include <QLabel>
@@ -144,6 +144,7 @@ private Q_SLOTS:
         data.reset();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+        kvtest::checkTestEnd();
     }
 
     void controlsAndFirstLoad()

@@ -1,6 +1,6 @@
 // The quick finder through its real controls: what a keyword finds, what the rows show, and
 // how a choice reaches the caller.
-#include "LookupFixture.h"
+#include "support/AccountSetFixture.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/frmFind.h"
 
@@ -97,6 +97,7 @@ private Q_SLOTS:
         data.reset();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+        kvtest::checkTestEnd();
     }
 
     void keywordFinds_data()

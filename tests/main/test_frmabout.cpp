@@ -63,6 +63,7 @@ void TestFrmabout::init()
     for (const QString &name : QDir(bin.path()).entryList(QDir::Files))
         QFile::remove(bin.filePath(name));
     qputenv("PATH", QFile::encodeName(bin.path()));
+    kvtest::checkTestEnd();
 }
 
 void TestFrmabout::cleanup()

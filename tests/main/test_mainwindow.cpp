@@ -196,6 +196,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         kv::DataPath.clear();
         m_folders.reset();
+        kvtest::checkTestEnd();
     }
 
     void menusInOrder()

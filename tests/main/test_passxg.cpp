@@ -103,6 +103,7 @@ void TestPassxg::cleanup()
     messages.reset();
     data.reset();
     QVERIFY(kvtest::visibleTopLevels().isEmpty());
+    kvtest::checkTestEnd();
 }
 
 void TestPassxg::fill(const QString &oldText, const QString &newText, const QString &sureText)

@@ -1,6 +1,7 @@
 // Copying an encrypted account set as a whole: consistency under other connections, encryption
 // of the copy, atomic replacement of the target and what a failed copy leaves behind.
-#include "MaintenanceFixture.h"
+#include "support/AccountSetContents.h"
+#include "support/TestSupport.h"
 #include "syscom/AccountSetCopy.h"
 
 #include <QFileInfo>
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(kvtest::makeAccountSet(m_source));
         QVERIFY(kvtest::addBusinessRows(m_source, 300, QStringLiteral("A")));
     }
-    void cleanup() { m_dir.reset(); }
+    void cleanup() { m_dir.reset(); kvtest::checkTestEnd(); }
 
     void copyIsEncryptedCompleteAndReportsProgress()
     {

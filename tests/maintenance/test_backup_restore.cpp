@@ -1,5 +1,5 @@
 // Backup and restore through the real dialogs, with scripted message boxes and file dialogs.
-#include "MaintenanceFixture.h"
+#include "support/AccountSetContents.h"
 #include "app/main/MDIForm1.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
@@ -104,6 +104,7 @@ private Q_SLOTS:
         kv::DefaultPath.clear();
         kv::DataPath.clear();
         m_folders.reset();
+        kvtest::checkTestEnd();
     }
 
     // ---- backup --------------------------------------------------------------------------
@@ -535,11 +536,13 @@ private Q_SLOTS:
         owner.show();
         auto window = [&owner] { return owner.findChild<QProgressDialog *>(QStringLiteral("copyProgress")); };
         {
-            kv::CopyProgressWindow progress(&owner, QStringLiteral("正在恢复数据库，请稍候..."));
+            qint64 now = 0;  // milliseconds since the copy started
+            kv::CopyProgressWindow progress(&owner, QStringLiteral("正在恢复数据库，请稍候..."), [&now] { return now; });
             const kv::CopyProgress report = progress.callback();
+            now = kv::CopyProgressWindow::kShowAfterMs - 1;
             report(1, 10);
             QVERIFY(!window());  // a short copy shows no window
-            QTest::qWait(450);
+            now = kv::CopyProgressWindow::kShowAfterMs + 50;
             report(2, 10);
             QProgressDialog *shown = window();
             QVERIFY(shown);

@@ -1,6 +1,6 @@
 // Clearing business data: the question, the automatic backup, one transaction for the deletes,
 // and what is kept.
-#include "MaintenanceFixture.h"
+#include "support/AccountSetContents.h"
 #include "app/main/MDIForm1.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/DataClear.h"
@@ -71,6 +71,7 @@ private Q_SLOTS:
         kv::DefaultPath.clear();
         kv::DataPath.clear();
         m_folders.reset();
+        kvtest::checkTestEnd();
     }
 
     void automaticBackupName_data()

@@ -1,14 +1,25 @@
 #pragma once
 // Test helpers: a scripted message box and file dialog, temporary program and configuration
-// folders, and modal-dialog driving.
+// folders, modal-dialog driving that fails fast, and the end-of-test check.
+//
+// Usage in a test class:
+//   void cleanup() { kvtest::closeAllWindows(); kvtest::checkTestEnd(); }
+//   kvtest::MessageRecorder messages;            // every vl::MsgBox recorded, answered from a queue
+//   kvtest::FileDialogScript files;              // files.answers.push_back(path) / std::nullopt
+//   kvtest::TempFolders folders;                 // program and configuration folders in a temp dir
+//   kvtest::onNextModal([&](QWidget *d) {...});  // before the call that opens a modal dialog
+// An account set in use for a test: tests/support/AccountSetFixture.h.
 #include "syscom/AppPaths.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,25 +113,94 @@ public:
     QTemporaryDir dir;
 };
 
+namespace detail {
+
+// One scripted modal dialog that has not appeared yet.
+struct PendingModal {
+    QPointer<QTimer> timer;
+    QString testFunction;
+};
+
+inline QList<PendingModal> &pendingModals()
+{
+    static QList<PendingModal> list;
+    return list;
+}
+
+inline void forgetModal(QTimer *timer)
+{
+    pendingModals().removeIf([timer](const PendingModal &p) { return p.timer == timer || !p.timer; });
+}
+
+inline QString currentTest() { return QString::fromLatin1(QTest::currentTestFunction()); }
+
+}  // namespace detail
+
 // Runs `action` on the next modal widget that appears (within `timeoutMs`), from the event loop
-// of its exec(). Use before the call that opens the modal dialog.
+// of its exec(). Use before the call that opens the modal dialog:
+//   kvtest::onNextModal([&](QWidget *dialog) { ...; button->click(); });
+//   mainWindow->openSomething();
+// When the action returns with the dialog still open (an assertion inside it failed, or it
+// forgot to close it), the dialog is closed, so that exec() returns and the test ends at once
+// instead of hanging. A dialog that never appears fails the test ("never appeared"), at the time
+// out or at the latest in checkTestEnd().
 inline void onNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000)
 {
     auto *timer = new QTimer;
     auto *elapsed = new QElapsedTimer;
     elapsed->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, action, timeoutMs]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal || elapsed->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete elapsed;
-            if (modal)
-                action(modal);
+    detail::pendingModals().append({timer, detail::currentTest()});
+    const QString test = detail::currentTest();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, elapsed, action, timeoutMs, test]() {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal && elapsed->elapsed() <= timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete elapsed;
+        detail::forgetModal(timer);
+        if (!modal) {
+            if (detail::currentTest() == test)
+                QTest::qFail("a modal dialog was expected but never appeared", __FILE__, __LINE__);
+            return;
+        }
+        action(modal);
+        if (modal && modal->isVisible() && QApplication::activeModalWidget() == modal) {
+            if (!QTest::currentTestFailed())
+                qWarning("onNextModal: the action left %s open; closed", qPrintable(modal->objectName()));
+            if (auto *dialog = qobject_cast<QDialog *>(modal.data()))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
         }
     });
     timer->start();
+}
+
+// Names of the database connections open now.
+inline QStringList openConnections() { return QSqlDatabase::connectionNames(); }
+
+// The end-of-test check every test class calls in cleanup(): no scripted modal dialog is still
+// waiting (it never appeared), and no database connection was left open (an open connection is
+// what breaks a restore or a clearing).
+inline void checkTestEnd()
+{
+    bool missedModal = false;
+    for (const detail::PendingModal &pending : std::as_const(detail::pendingModals())) {
+        if (pending.timer) {
+            missedModal = true;
+            pending.timer->stop();
+            pending.timer->deleteLater();
+        }
+    }
+    detail::pendingModals().clear();
+    const QStringList open = openConnections();
+    if (missedModal)
+        QTest::qFail("a modal dialog was expected but never appeared", __FILE__, __LINE__);
+    else if (!open.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("database connections left open: ") + open.join(QStringLiteral(", "))),
+                     __FILE__, __LINE__);
 }
 
 // Top-level widgets that are visible now.

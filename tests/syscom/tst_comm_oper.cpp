@@ -44,7 +44,11 @@ class TestCommOper : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { kvtest::closeAllWindows(); }
+    void cleanup()
+    {
+        kvtest::closeAllWindows();
+        kvtest::checkTestEnd();
+    }
 
     // Error box
     void errMsgText_data();

@@ -38,7 +38,7 @@ class TestInput : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { kvtest::closeAllWindows(); }
+    void cleanup() { kvtest::closeAllWindows(); kvtest::checkTestEnd(); }
 
     void txtLimite_data();
     void txtLimite();

@@ -1,5 +1,6 @@
 // Key codes, GBK byte lengths and pinyin-initials codes.
 #include "syscom/CMdl.h"
+#include "support/TestSupport.h"
 #include "syscom/EnterCntral.h"
 
 #include <QTest>
@@ -9,6 +10,8 @@ class TestPinyin : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { kvtest::checkTestEnd(); }
+
     void keyAsciiOf_data();
     void keyAsciiOf();
     void gbkByteLength_data();

@@ -1,6 +1,11 @@
 #pragma once
 // Account sets with business rows, snapshots of their contents and of their bytes, for the
-// backup, restore and clearing tests.
+// backup, restore and clearing tests and for any test that needs customers in an account set.
+//
+// Usage:
+//   QVERIFY(kvtest::makeAccountSet(path));
+//   QVERIFY(kvtest::addBusinessRows(path, 20, QStringLiteral("A")));   // 20 customers tagged "A"
+//   const QStringList before = kvtest::snapshot(path);                  // every row as text
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"

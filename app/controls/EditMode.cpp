@@ -1,0 +1,125 @@
+#include "app/controls/EditMode.h"
+
+#include <QAbstractSpinBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace kv {
+
+namespace {
+
+const QColor kEditableBack(0xFF, 0xFF, 0xFF);
+const QColor kLockedBack(0xE0, 0xE0, 0xE0);
+
+bool startsWithAny(const QString &name, const QStringList &prefixes)
+{
+    for (const QString &prefix : prefixes) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void setBackground(QWidget *control, const QColor &color)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, color);
+    control->setPalette(palette);
+}
+
+// Calls `onText` for each text-like box named by boxes.text and `onCombo` for each combo box
+// named by boxes.combo.
+template <typename OnText, typename OnCombo>
+void forEachBox(QWidget *form, const BoxPrefixes &boxes, OnText onText, OnCombo onCombo)
+{
+    for (QWidget *control : form->findChildren<QWidget *>()) {
+        const QString name = control->objectName();
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            if (startsWithAny(name, boxes.combo))
+                onCombo(combo);
+        } else if (startsWithAny(name, boxes.text)) {
+            onText(control);
+        }
+    }
+}
+
+}  // namespace
+
+void SetEditable(QWidget *form, bool editable, const BoxPrefixes &boxes)
+{
+    const QColor &back = editable ? kEditableBack : kLockedBack;
+    forEachBox(
+        form, boxes,
+        [&](QWidget *control) {
+            if (auto *box = qobject_cast<QLineEdit *>(control)) {
+                // The line edit inside a combo or date box belongs to that box.
+                if (qobject_cast<QComboBox *>(box->parentWidget()) || qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+                    return;
+                box->setReadOnly(!editable);
+            } else if (auto *lines = qobject_cast<QPlainTextEdit *>(control)) {
+                lines->setReadOnly(!editable);
+            } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
+                rich->setReadOnly(!editable);
+            } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control)) {
+                spin->setReadOnly(!editable);
+            } else {
+                return;
+            }
+            setBackground(control, back);
+        },
+        [&](QComboBox *combo) {
+            // A combo box has no read-only state: a locked one takes no input at all.
+            if (combo->lineEdit())
+                combo->lineEdit()->setReadOnly(!editable);
+            combo->setEnabled(editable);
+            setBackground(combo, back);
+        });
+}
+
+void ClearBoxes(QWidget *form, const BoxPrefixes &boxes)
+{
+    forEachBox(
+        form, boxes,
+        [](QWidget *control) {
+            if (auto *box = qobject_cast<QLineEdit *>(control)) {
+                if (!qobject_cast<QComboBox *>(box->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+                    box->clear();
+            } else if (auto *lines = qobject_cast<QPlainTextEdit *>(control)) {
+                lines->clear();
+            } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
+                rich->clear();
+            }
+        },
+        [](QComboBox *combo) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->clearEditText();
+        });
+}
+
+EditMode::EditMode(QWidget *form, Buttons buttons, BoxPrefixes boxes)
+    : QObject(form), m_form(form), m_buttons(buttons), m_boxes(std::move(boxes))
+{
+}
+
+void EditMode::set(EditState state)
+{
+    m_state = state;
+    const bool browsing = state == EditState::Browse;
+    m_buttons.add->setText(state == EditState::Adding ? kCaptionCancel : kCaptionAdd);
+    m_buttons.add->setEnabled(state != EditState::Editing);
+    m_buttons.edit->setText(state == EditState::Editing ? kCaptionRevert : kCaptionEdit);
+    m_buttons.edit->setEnabled(state != EditState::Adding);
+    if (m_buttons.remove)
+        m_buttons.remove->setEnabled(browsing);
+    m_buttons.save->setEnabled(!browsing);
+    SetEditable(m_form, !browsing, m_boxes);
+    Q_EMIT changed(state);
+}
+
+}  // namespace kv

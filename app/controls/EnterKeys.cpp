@@ -1,0 +1,97 @@
+#include "app/controls/EnterKeys.h"
+
+#include "syscom/Focus.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace kv {
+
+namespace {
+
+bool isEnter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+EnterKeys::EnterKeys(QWidget *form) : QObject(form), m_form(form)
+{
+    setObjectName(QStringLiteral("enterKeys"));
+}
+
+EnterKeys *EnterKeys::of(QWidget *form)
+{
+    if (auto *existing = form->findChild<EnterKeys *>(QStringLiteral("enterKeys"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new EnterKeys(form);
+}
+
+void EnterKeys::watch(QWidget *control)
+{
+    if (!m_rules.contains(control)) {
+        control->installEventFilter(this);
+        // A control deleted before the form (a rebuilt list) leaves no rule behind.
+        connect(control, &QObject::destroyed, this, [this](QObject *gone) { m_rules.remove(gone); });
+    }
+}
+
+EnterKeys *EnterKeys::movesOn(std::initializer_list<QWidget *> controls)
+{
+    for (QWidget *control : controls) {
+        watch(control);
+        m_rules.insert(control, {});
+    }
+    return this;
+}
+
+EnterKeys *EnterKeys::confirms(QWidget *control, std::function<void()> action)
+{
+    watch(control);
+    m_rules.insert(control, std::move(action));
+    return this;
+}
+
+EnterKeys *EnterKeys::pressesFocusedButton()
+{
+    if (!m_focusedButton)
+        m_form->installEventFilter(this);
+    m_focusedButton = true;
+    return this;
+}
+
+bool EnterKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isEnter(event))
+        return false;
+    if (const auto rule = m_rules.constFind(watched); rule != m_rules.cend()) {
+        if (*rule) {
+            const auto action = *rule;  // the action may rebuild the controls and their rules
+            action();
+        } else {
+            vl::FocusNextControl();
+        }
+        return true;
+    }
+    if (watched == m_form && m_focusedButton) {
+        // A key the focused control left alone comes up to the form.
+        if (auto *button = qobject_cast<QAbstractButton *>(m_form->focusWidget()); button && button->isEnabled())
+            button->click();
+        return true;
+    }
+    return false;
+}
+
+void EnterToTab(int &keyCode)
+{
+    if (keyCode == 13)
+        vl::FocusNextControl();
+}
+
+}  // namespace kv

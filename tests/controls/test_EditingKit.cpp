@@ -1,0 +1,213 @@
+// The editing-form kit: modes with their captions and enabled commands, the lock and clearing of
+// boxes by name prefix, the Enter policy, and drop-down lists filled from the lookup lists.
+#include "app/controls/EditMode.h"
+#include "app/controls/EnterKeys.h"
+#include "app/controls/LookupCombos.h"
+#include "app/lookup/LookupStore.h"
+#include "support/AccountSetFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor baseOf(QWidget *w) { return w->palette().color(QPalette::Base); }
+
+}  // namespace
+
+class TestEditingKit : public QObject
+{
+    Q_OBJECT
+
+    // A record form with customer boxes (TXT/CMB), business-record boxes (BTXT/BCMB), a note
+    // box of several lines and an unrelated box.
+    struct Form {
+        QWidget widget;
+        QPushButton *add = new QPushButton(&widget);
+        QPushButton *edit = new QPushButton(&widget);
+        QPushButton *save = new QPushButton(&widget);
+        QPushButton *remove = new QPushButton(&widget);
+        QLineEdit *txtName = box<QLineEdit>("Txt_Name1");
+        QComboBox *cmbZyd = box<QComboBox>("cmbZyd");
+        QLineEdit *btxtJe = box<QLineEdit>("BtxtJe");
+        QComboBox *bcmbLx = box<QComboBox>("BCmb_lx");
+        QPlainTextEdit *btxtNr = box<QPlainTextEdit>("BTxtNr");
+        QLineEdit *other = box<QLineEdit>("keyword");
+
+        template <typename T>
+        T *box(const char *name)
+        {
+            auto *w = new T(&widget);
+            w->setObjectName(QString::fromLatin1(name));
+            return w;
+        }
+    };
+
+private Q_SLOTS:
+    void cleanup() { kvtest::checkTestEnd(); }
+
+    void modeSetsCaptionsCommandsAndLock_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("addCaption");
+        QTest::addColumn<bool>("addOn");
+        QTest::addColumn<QString>("editCaption");
+        QTest::addColumn<bool>("editOn");
+        QTest::addColumn<bool>("saveOn");
+        QTest::addColumn<bool>("removeOn");
+        QTest::newRow("browse") << int(kv::EditState::Browse) << "新增" << true << "修改" << true << false << true;
+        QTest::newRow("adding") << int(kv::EditState::Adding) << "取消" << true << "修改" << false << true << false;
+        QTest::newRow("editing") << int(kv::EditState::Editing) << "新增" << false << "恢复" << true << true << false;
+    }
+
+    void modeSetsCaptionsCommandsAndLock()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, addCaption);
+        QFETCH(bool, addOn);
+        QFETCH(QString, editCaption);
+        QFETCH(bool, editOn);
+        QFETCH(bool, saveOn);
+        QFETCH(bool, removeOn);
+        Form f;
+        kv::EditMode mode(&f.widget, {f.add, f.edit, f.save, f.remove}, kv::BusinessRecordBoxes());
+        QList<kv::EditState> seen;
+        connect(&mode, &kv::EditMode::changed, this, [&seen](kv::EditState s) { seen << s; });
+        mode.set(kv::EditState(state));
+        QCOMPARE(f.add->text(), addCaption);
+        QCOMPARE(f.add->isEnabled(), addOn);
+        QCOMPARE(f.edit->text(), editCaption);
+        QCOMPARE(f.edit->isEnabled(), editOn);
+        QCOMPARE(f.save->isEnabled(), saveOn);
+        QCOMPARE(f.remove->isEnabled(), removeOn);
+        QCOMPARE(seen, QList<kv::EditState>{kv::EditState(state)});
+        // Only the business-record boxes follow this mode.
+        const bool editable = state != int(kv::EditState::Browse);
+        const QColor back = editable ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0);
+        QCOMPARE(f.btxtJe->isReadOnly(), !editable);
+        QCOMPARE(f.btxtNr->isReadOnly(), !editable);
+        QCOMPARE(f.bcmbLx->isEnabled(), editable);
+        QCOMPARE(baseOf(f.btxtJe), back);
+        QCOMPARE(baseOf(f.btxtNr), back);
+        QCOMPARE(baseOf(f.bcmbLx), back);
+        QVERIFY(!f.txtName->isReadOnly());
+        QVERIFY(f.cmbZyd->isEnabled());
+        QVERIFY(!f.other->isReadOnly());
+    }
+
+    void customerAndBusinessBoxesAreSeparate()
+    {
+        Form f;
+        kv::SetEditable(&f.widget, false, kv::RecordBoxes());
+        QVERIFY(f.txtName->isReadOnly());
+        QVERIFY(!f.cmbZyd->isEnabled());
+        QVERIFY(!f.btxtJe->isReadOnly());  // "BTXT" is not a "TXT" box
+        QVERIFY(f.bcmbLx->isEnabled());
+        QVERIFY(!f.other->isReadOnly());
+    }
+
+    void clearEmptiesOnlyTheNamedBoxes()
+    {
+        Form f;
+        f.txtName->setText(QStringLiteral("张三"));
+        f.btxtJe->setText(QStringLiteral("12.5"));
+        f.btxtNr->setPlainText(QStringLiteral("洽谈'内容"));
+        f.bcmbLx->addItems({QStringLiteral(" "), QStringLiteral("电话")});
+        f.bcmbLx->setCurrentIndex(1);
+        f.other->setText(QStringLiteral("keep"));
+        kv::ClearBoxes(&f.widget, kv::BusinessRecordBoxes());
+        QCOMPARE(f.btxtJe->text(), QString());
+        QCOMPARE(f.btxtNr->toPlainText(), QString());
+        QCOMPARE(f.bcmbLx->currentIndex(), -1);
+        QCOMPARE(f.bcmbLx->count(), 2);  // the choices stay
+        QCOMPARE(f.txtName->text(), QStringLiteral("张三"));
+        QCOMPARE(f.other->text(), QStringLiteral("keep"));
+    }
+
+    void enterPolicy()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *first = new QLineEdit(&form);
+        auto *second = new QLineEdit(&form);
+        auto *confirmBox = new QLineEdit(&form);
+        auto *button = new QPushButton(QStringLiteral("确定"), &form);
+        auto *plain = new QLineEdit(&form);
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
+                           static_cast<QWidget *>(confirmBox), static_cast<QWidget *>(button), static_cast<QWidget *>(plain)})
+            layout->addWidget(w);
+        int confirmed = 0, clicked = 0;
+        connect(button, &QPushButton::clicked, this, [&clicked] { ++clicked; });
+        kv::EnterKeys *keys = kv::EnterKeys::of(&form);
+        QCOMPARE(kv::EnterKeys::of(&form), keys);  // one policy per form
+        keys->movesOn({first})->confirms(confirmBox, [&confirmed] { ++confirmed; })->pressesFocusedButton();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), second);
+        confirmBox->setFocus();
+        QTest::keyClick(confirmBox, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(confirmed, 1);
+        QCOMPARE(QApplication::focusWidget(), confirmBox);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicked, 1);
+        button->setEnabled(false);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QCOMPARE(clicked, 1);
+        // Elsewhere Enter does nothing at all: the focus stays, nothing is pressed.
+        plain->setFocus();
+        QTest::keyClick(plain, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), plain);
+        QCOMPARE(clicked, 1);
+        QCOMPARE(confirmed, 1);
+        // A control deleted before its form takes its rule with it.
+        delete confirmBox;
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Return);
+        QCOMPARE(confirmed, 1);
+    }
+
+    void lookupCombosFilledOnOneConnection()
+    {
+        kvtest::AccountSetFixture data;
+        QVERIFY(data.created);
+        QComboBox importance, source;
+        importance.addItem(QStringLiteral("old"));
+        QString error;
+        QVERIFY2(kv::FillLookupCombos({{&importance, 0}, {&source, 5}}, error), qPrintable(error));
+        for (const auto &[combo, lx] : {std::pair{&importance, 0}, std::pair{&source, 5}}) {
+            QStringList expected{QStringLiteral(" ")};
+            expected += data.column(QStringLiteral("select mc from cssz where lx=? order by sl, id"), {lx});
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            QCOMPARE(shown, expected);
+            QVERIFY(expected.size() > 1);
+            QCOMPARE(combo->itemData(0).toInt(), 0);
+            QCOMPARE(QString::number(combo->itemData(1).toInt()),
+                     data.column(QStringLiteral("select id from cssz where lx=? order by sl, id"), {lx}).first());
+        }
+        QVERIFY(kvtest::openConnections().isEmpty());
+    }
+
+    void lookupCombosReportAnAccountSetThatDoesNotOpen()
+    {
+        kvtest::AccountSetFixture data;
+        kv::DataPath = data.pathOf(QStringLiteral("prog/data/missing.dll"));
+        QComboBox importance;
+        QString error;
+        QVERIFY(!kv::FillLookupCombos({{&importance, 0}}, error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(importance.count(), 1);
+        QCOMPARE(importance.itemText(0), QStringLiteral(" "));
+    }
+};
+
+QTEST_MAIN(TestEditingKit)
+#include "test_EditingKit.moc"

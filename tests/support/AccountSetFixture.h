@@ -1,0 +1,73 @@
+#pragma once
+// A fresh account set in temporary program and configuration folders, in use (kv::DataPath and
+// kv::DefaultPath) for the life of the object.
+//
+// Usage:
+//   kvtest::AccountSetFixture data;                        // prog/data/test.dll, delivered content
+//   kvtest::AccountSetFixture data(kv::AccountSetContent::Empty, QStringLiteral("prog/data/vlcustom.dll"));
+//   QVERIFY(data.created);
+//   data.run("insert into cssz(mc,sl,lx) values(?,?,?)", {name, 1, 0});
+//   QCOMPARE(data.column("select mc from cssz where lx=0 order by sl"), expected);
+// Business rows (customers, records, reminders) and file snapshots: support/AccountSetContents.h.
+#include "app/data/AccountSet.h"
+#include "app/data/Schema.h"
+#include "support/TestSupport.h"
+#include "syscom/DbConnection.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace kvtest {
+
+class AccountSetFixture
+{
+public:
+    explicit AccountSetFixture(kv::AccountSetContent content = kv::AccountSetContent::Delivered,
+                               const QString &relativePath = QStringLiteral("prog/data/test.dll"))
+    {
+        path = folders.path(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString err;
+        created = kv::CreateAccountSetFile(path, content, err);
+        if (!created)
+            qWarning("account set not created: %s", qPrintable(err));
+        kv::DataPath = path;
+        kv::DefaultPath = path;
+    }
+    ~AccountSetFixture()
+    {
+        kv::DataPath.clear();
+        kv::DefaultPath.clear();
+    }
+    AccountSetFixture(const AccountSetFixture &) = delete;
+    AccountSetFixture &operator=(const AccountSetFixture &) = delete;
+
+    // A path under the temporary root.
+    QString pathOf(const QString &relative) const { return folders.path(relative); }
+
+    bool run(const QString &sql, std::initializer_list<QVariant> values = {})
+    {
+        vl::DbConnection cn(path, kv::DbPassword);
+        const bool ok = cn.exec(sql, values).isActive();
+        if (!ok)
+            qWarning("%s: %s", qPrintable(sql), qPrintable(cn.errorText()));
+        return ok;
+    }
+
+    // The first column of every row of `sql`, as text.
+    QStringList column(const QString &sql, std::initializer_list<QVariant> values = {}) const
+    {
+        vl::DbConnection cn(path, kv::DbPassword);
+        QSqlQuery q = cn.exec(sql, values);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    TempFolders folders;
+    QString path;
+    bool created = false;
+};
+
+}  // namespace kvtest

@@ -1,0 +1,36 @@
+// Not a test of its own: test_TestSupport runs this program and expects both functions to fail
+// quickly (an assertion failing inside a modal dialog, a dialog that never appears).
+#include "support/TestSupport.h"
+
+#include <QDialog>
+
+class ModalProbe : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        kvtest::closeAllWindows();
+        kvtest::checkTestEnd();
+    }
+
+    void assertionInsideModalFails()
+    {
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("probeDialog"));
+        kvtest::onNextModal([](QWidget *modal) { QCOMPARE(modal->objectName(), QStringLiteral("a wrong name")); });
+        dialog.exec();
+    }
+
+    void dialogThatNeverAppears()
+    {
+        kvtest::onNextModal([](QWidget *modal) { modal->close(); }, 200);
+        QTest::qWait(50);
+    }
+
+    void laterFunctionStillRuns() { QVERIFY(true); }
+};
+
+QTEST_MAIN(ModalProbe)
+#include "modal_probe.moc"
