@@ -1,6 +1,6 @@
 #pragma once
 // An empty account set in use, with helpers that write customers and reminders directly.
-#include "lookup/LookupFixture.h"
+#include "support/AccountSetFixture.h"
 
 #include <QDate>
 
