@@ -2,6 +2,7 @@
 
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
+#include "app/controls/LookupCombos.h"
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/BusinessRecordStore.h"
 #include "app/customer/CategoryTreeModel.h"

@@ -1,5 +1,6 @@
 #include "app/dialer/frmDirl.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"

@@ -4,7 +4,7 @@
 // category, and business records of the first. Helpers find the form's controls and tree nodes.
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/FrmCustom.h"
-#include "lookup/LookupFixture.h"
+#include "support/AccountSetFixture.h"
 
 #include <QTreeView>
 
