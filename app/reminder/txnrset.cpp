@@ -83,7 +83,7 @@ void txnrset::buildControls()
     fram = new QGroupBox(QStringLiteral("客户"), this);
     fram->setObjectName(QStringLiteral("fram"));
     Cmd_gys = kv::makeButton("Cmd_gys", QStringLiteral(">>"), fram);
-    Cmd_gys->setAccessibleName(QStringLiteral("选择客户"));
+    Cmd_gys->setAccessibleDescription(QStringLiteral("选择指定客户"));
     Chk_full = new QCheckBox(QStringLiteral("全部客户"), fram);
     Chk_full->setObjectName(QStringLiteral("Chk_full"));
     Label2 = kv::makeLabel("Label2", QStringLiteral("指定客户"), fram);

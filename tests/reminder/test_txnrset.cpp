@@ -140,6 +140,18 @@ private Q_SLOTS:
         QCOMPARE(form.Label5->buddy(), form.DTP_Txrq);
     }
 
+    void enterMovesOn()
+    {
+        txnrset form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Cmd_add->click();
+        QCOMPARE(QApplication::focusWidget(), form.Txt_content);
+        QTest::keyClick(form.Txt_content, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), form.DTP_Txrq);
+        QCOMPARE(form.mode(), txnrset::Mode::Adding);
+    }
+
     void clickingRows()
     {
         txnrset form;
@@ -422,6 +434,12 @@ private Q_SLOTS:
         QCOMPARE(subs.first()->widget()->objectName(), QStringLiteral("txnrset"));
         QCOMPARE(window.mdiArea()->activeSubWindow(), subs.first());
         QCOMPARE(subs.first()->windowTitle(), QStringLiteral("提醒内容设置"));
+        // While it is the active window, the data commands refuse to run.
+        {
+            kvtest::MessageRecorder messages;
+            window.findChild<QAction *>(QStringLiteral("backupData"))->trigger();
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("您正在进行【提醒内容设置】相关操作！不可以备份")});
+        }
         // "关闭" closes the child window.
         QPointer<QMdiSubWindow> sub = subs.first();
         sub->widget()->findChild<QPushButton *>(QStringLiteral("Cmd_close"))->click();
