@@ -1,5 +1,7 @@
 #include "app/reminder/ReminderLists.h"
 
+#include "app/controls/ItemKeys.h"
+#include "app/controls/Twips.h"
 #include "app/data/Settings.h"
 
 #include <QBrush>
@@ -10,7 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QBrush kRed(QColor(255, 0, 0));
 const QBrush kBlue(QColor(0, 0, 255));
 
@@ -92,7 +93,7 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         return m_look.redRows ? QVariant(kRed) : QVariant();
     case kRowKeyRole:
-        return column == IdColumn ? QVariant(QStringLiteral("k%1").arg(r->id)) : QVariant();
+        return column == IdColumn ? QVariant(ItemKey(r->id)) : QVariant();
     default:
         return {};
     }
@@ -179,7 +180,7 @@ QVariant BirthdayListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         return kRed;
     case kRowKeyRole:
-        return column == Number ? QVariant(QStringLiteral("k%1").arg(c.id)) : QVariant();
+        return column == Number ? QVariant(ItemKey(c.id)) : QVariant();
     default:
         return {};
     }
@@ -224,7 +225,7 @@ void RestoreColumnWidths(QTreeView *list, const QString &application, const QStr
         const bool hide = hidden.contains(i) || (stored < 1 && hiddenUnlessStored.contains(i));
         list->setColumnHidden(i, hide);
         if (!hide)
-            list->setColumnWidth(i, (stored < 1 ? defaultTwips : stored) / kTwipsPerPixel);
+            list->setColumnWidth(i, twips(stored < 1 ? defaultTwips : stored));
     }
 }
 
@@ -232,7 +233,7 @@ void SaveColumnWidths(const QTreeView *list, const QString &application, const Q
 {
     const int columns = list->model() ? list->model()->columnCount() : 0;
     for (int i = 0; i < columns; ++i) {
-        const int width = list->isColumnHidden(i) ? 0 : std::max(0, list->columnWidth(i)) * kTwipsPerPixel;
+        const int width = list->isColumnHidden(i) ? 0 : toTwips(std::max(0, list->columnWidth(i)));
         SaveSetting(application, section, QStringLiteral("k%1").arg(i + 1), QString::number(width));
     }
 }

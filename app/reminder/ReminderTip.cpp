@@ -1,5 +1,6 @@
 #include "app/reminder/ReminderTip.h"
 
+#include "app/controls/Twips.h"
 #include "app/reminder/ReminderLists.h"
 
 #include <QEvent>
@@ -11,8 +12,6 @@
 namespace kv {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QString tipHtml(const Reminder &r)
 {
@@ -84,11 +83,11 @@ void ReminderTip::pointerAt(const QPoint &viewportPos)
     const QRect row = m_list->visualRect(index);
     const QPoint listTopLeft = m_list->mapTo(holder, QPoint(0, 0));
     const QPoint below = m_list->viewport()->mapTo(holder, QPoint(0, row.bottom() + 1));
-    const int left = listTopLeft.x() + 500 / kTwipsPerPixel;
-    const int width = std::max(200, std::min(m_list->width() - 2 * (500 / kTwipsPerPixel), 520));
+    const int left = listTopLeft.x() + twips(500);
+    const int width = std::max(200, std::min(m_list->width() - 2 * (twips(500)), 520));
     m_tip->setFixedWidth(width);
     m_tip->adjustSize();
-    m_tip->move(left, below.y() + 50 / kTwipsPerPixel);
+    m_tip->move(left, below.y() + twips(50));
 }
 
 void ReminderTip::tick()

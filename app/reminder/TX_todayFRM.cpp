@@ -1,6 +1,8 @@
 #include "app/reminder/TX_todayFRM.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
+#include "app/controls/Twips.h"
 #include "app/data/AccountSet.h"
 #include "app/data/MouseState.h"
 #include "app/data/Settings.h"
@@ -15,7 +17,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,7 +32,6 @@ const QString kIniSection = QStringLiteral("VUSOFT");
 const QString kIniKey = QStringLiteral("IfDisplayWhenRun");
 const QString kBirthdayWidths = QStringLiteral("vorland1");
 const QString kReminderWidths = QStringLiteral("vorland2");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kBirthdayTab = 0;
 constexpr int kReminderTab = 1;
 
@@ -120,22 +120,10 @@ void TX_todayFRM::buildControls()
     resize(820, 520);
 
     SSTab1->setCurrentIndex(kReminderTab);
-    TextCX->installEventFilter(this);
+    kv::EnterKeys::of(this)->confirms(TextCX, [this] { searchBirthdays(); });
     connect(Cmd_sure, &QPushButton::clicked, this, &TX_todayFRM::searchBirthdays);
     connect(SSTab1, &QTabWidget::currentChanged, this, &TX_todayFRM::tabChanged);
     connect(Chk_show, &QCheckBox::toggled, this, &TX_todayFRM::SaveShowAtStartup);
-}
-
-bool TX_todayFRM::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == TextCX && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            searchBirthdays();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TX_todayFRM::LoadBirthdays(const QString *filter)
@@ -208,10 +196,10 @@ void TX_todayFRM::saveWindowValues()
     const QString section = QStringLiteral("Settings");
     if (!isMinimized()) {
         const QRect frame = geometry();
-        kv::SaveSetting(application, section, QStringLiteral("MainLeft"), QString::number(frame.x() * kTwipsPerPixel));
-        kv::SaveSetting(application, section, QStringLiteral("MainTop"), QString::number(frame.y() * kTwipsPerPixel));
-        kv::SaveSetting(application, section, QStringLiteral("MainWidth"), QString::number(frame.width() * kTwipsPerPixel));
-        kv::SaveSetting(application, section, QStringLiteral("MainHeight"), QString::number(frame.height() * kTwipsPerPixel));
+        kv::SaveSetting(application, section, QStringLiteral("MainLeft"), QString::number(kv::toTwips(frame.x())));
+        kv::SaveSetting(application, section, QStringLiteral("MainTop"), QString::number(kv::toTwips(frame.y())));
+        kv::SaveSetting(application, section, QStringLiteral("MainWidth"), QString::number(kv::toTwips(frame.width())));
+        kv::SaveSetting(application, section, QStringLiteral("MainHeight"), QString::number(kv::toTwips(frame.height())));
     }
     // The birthday list is always a report (view mode 3).
     kv::SaveSetting(application, section, QStringLiteral("ViewMode"), QStringLiteral("3"));

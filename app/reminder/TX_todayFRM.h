@@ -47,9 +47,6 @@ public:
 
     void done(int result) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildControls();
     void LoadBirthdays(const QString *filter);

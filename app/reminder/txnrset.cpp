@@ -1,5 +1,7 @@
 #include "app/reminder/txnrset.h"
 
+#include "app/controls/EditMode.h"
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
@@ -16,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -28,10 +29,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kAdd = QStringLiteral("新增");
-const QString kCancel = QStringLiteral("取消");
-const QString kEdit = QStringLiteral("修改");
-const QString kRevert = QStringLiteral("恢复");
 const QString kWidthsApplication = QStringLiteral("zir");
 const QString kWarning = QStringLiteral("警告！");
 
@@ -58,8 +55,10 @@ txnrset::txnrset(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("提醒内容设置"));
     buildControls();
     Init_listview();
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
 }
+
+kv::EditState txnrset::mode() const { return m_edit->state(); }
 
 void txnrset::buildControls()
 {
@@ -97,8 +96,8 @@ void txnrset::buildControls()
     customer->addWidget(Cmd_gys);
     customer->addWidget(Chk_full);
 
-    Cmd_add = kv::makeButton("Cmd_add", kAdd, this);
-    Cmd_edit = kv::makeButton("Cmd_edit", kEdit, this);
+    Cmd_add = kv::makeButton("Cmd_add", kv::kCaptionAdd, this);
+    Cmd_edit = kv::makeButton("Cmd_edit", kv::kCaptionEdit, this);
     Cmd_saveuser = kv::makeButton("Cmd_saveuser", QStringLiteral("保存"), this);
     Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);
     Cmd_close = kv::makeButton("Cmd_close", QStringLiteral("关闭"), this);
@@ -131,8 +130,11 @@ void txnrset::buildControls()
     outer->addLayout(lower);
     resize(760, 520);
 
-    for (QWidget *box : {static_cast<QWidget *>(Txt_content), static_cast<QWidget *>(DTP_Txrq)})
-        box->installEventFilter(this);
+    // The message and the date are the inputs ("TXT…", "DTP…"); the customer frame goes with them.
+    m_edit = new kv::EditMode(this, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete},
+                              {{QStringLiteral("TXT"), QStringLiteral("DTP")}, {}});
+    connect(m_edit, &kv::EditMode::changed, this, &txnrset::modeChanged);
+    kv::EnterKeys::of(this)->movesOn({Txt_content, DTP_Txrq, Chk_full});
     connect(LVw1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &txnrset::rowClicked);
     connect(LVw1, &QTreeView::clicked, this, &txnrset::rowClicked);
     connect(Cmd_gys, &QPushButton::clicked, this, &txnrset::chooseCustomer);
@@ -142,19 +144,6 @@ void txnrset::buildControls()
     connect(Cmd_saveuser, &QPushButton::clicked, this, &txnrset::save);
     connect(Cmd_delete, &QPushButton::clicked, this, &txnrset::deleteReminder);
     connect(Cmd_close, &QPushButton::clicked, this, &txnrset::closeForm);
-}
-
-bool txnrset::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter moves the focus to the next control.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void txnrset::Init_listview()
@@ -180,30 +169,19 @@ void txnrset::LoadReminders()
 void txnrset::ClearInputs()
 {
     setCustomer(QString(), QString());
-    Txt_content->clear();
+    m_edit->clearBoxes();
 }
 
-void txnrset::SetEditable(bool editable)
+void txnrset::modeChanged(kv::EditState state)
 {
-    kv::SetEditable(this, editable);
-    fram->setEnabled(editable);
-    // The date is locked with the other inputs: a date changed while only browsing would be lost.
-    DTP_Txrq->setEnabled(editable);
-}
-
-void txnrset::setMode(Mode mode)
-{
-    m_mode = mode;
-    const bool browsing = mode == Mode::Browse;
-    const bool rowChosen = selectedReminder() != nullptr;
-    Cmd_add->setText(mode == Mode::Adding ? kCancel : kAdd);
-    Cmd_add->setEnabled(mode != Mode::Editing);
-    Cmd_edit->setText(mode == Mode::Editing ? kRevert : kEdit);
-    Cmd_edit->setEnabled(mode == Mode::Editing || (browsing && rowChosen));
-    Cmd_delete->setEnabled(browsing && rowChosen);
-    Cmd_saveuser->setEnabled(!browsing);
+    const bool browsing = state == kv::EditState::Browse;
     LVw1->setEnabled(browsing);
-    SetEditable(!browsing);
+    fram->setEnabled(!browsing);
+    // While browsing there is something to edit or delete only with a reminder chosen.
+    if (browsing && !selectedReminder()) {
+        Cmd_edit->setEnabled(false);
+        Cmd_delete->setEnabled(false);
+    }
 }
 
 void txnrset::setCustomer(const QString &name, const QString &id)
@@ -231,7 +209,7 @@ void txnrset::selectReminder(qint64 id)
 
 void txnrset::rowClicked()
 {
-    if (m_mode != Mode::Browse)
+    if (!m_edit->browsing())
         return;
     const kv::Reminder *r = selectedReminder();
     if (!r) {  // the summary row, or nothing
@@ -278,7 +256,7 @@ void txnrset::addOrCancel()
         return;
     ClearInputs();
     LVw1->setFocus();  // keeps the focus off a control about to be locked
-    setMode(m_mode == Mode::Browse ? Mode::Adding : Mode::Browse);
+    m_edit->set(m_edit->browsing() ? kv::EditState::Adding : kv::EditState::Browse);
     Cmd_edit->setEnabled(false);
     Cmd_delete->setEnabled(false);
     if (Txt_content->isEnabled())
@@ -291,13 +269,13 @@ void txnrset::editOrRevert()
         return;
     if (!selectedReminder())
         return;
-    if (m_mode == Mode::Browse) {
-        setMode(Mode::Editing);
+    if (m_edit->browsing()) {
+        m_edit->set(kv::EditState::Editing);
         Txt_content->setFocus();
         return;
     }
     // Revert: the stored values go back into the inputs.
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
     rowClicked();
 }
 
@@ -315,7 +293,7 @@ void txnrset::save()
     bool saved = false;
     {
         kv::BusyGuard busy;
-        if (m_mode == Mode::Editing) {
+        if (m_edit->state() == kv::EditState::Editing) {
             const kv::Reminder *r = selectedReminder();
             if (!r)
                 return;
@@ -329,10 +307,9 @@ void txnrset::save()
         reportFailure(QStringLiteral("保存失败！"), store.errorText());
         return;
     }
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
     LoadReminders();
     selectReminder(id);
-    setMode(Mode::Browse);
 }
 
 void txnrset::deleteReminder()
@@ -359,7 +336,7 @@ void txnrset::deleteReminder()
     }
     LoadReminders();
     ClearInputs();
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
 }
 
 void txnrset::closeForm()

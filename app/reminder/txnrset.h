@@ -13,6 +13,8 @@ class QTimer;
 class QTreeView;
 
 namespace kv {
+class EditMode;
+enum class EditState;
 class ReminderListModel;
 class ReminderTip;
 struct Reminder;
@@ -44,12 +46,10 @@ public:
 
     kv::ReminderListModel *reminders() const { return m_model; }
 
-    enum class Mode { Browse, Adding, Editing };
-    Mode mode() const { return m_mode; }
+    kv::EditState mode() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -57,8 +57,8 @@ private:
     // Refills the list from the database; reports a database error.
     void LoadReminders();
     void ClearInputs();
-    void SetEditable(bool editable);
-    void setMode(Mode mode);
+    // The list, the customer frame and the commands that need a chosen reminder, for `state`.
+    void modeChanged(kv::EditState state);
     void setCustomer(const QString &name, const QString &id);
 
     // The reminder of the selected row, or nullptr (nothing selected, or the summary row).
@@ -76,5 +76,5 @@ private:
 
     kv::ReminderListModel *m_model = nullptr;
     kv::ReminderTip *m_tip = nullptr;
-    Mode m_mode = Mode::Browse;
+    kv::EditMode *m_edit = nullptr;
 };

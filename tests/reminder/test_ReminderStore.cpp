@@ -40,7 +40,11 @@ private Q_SLOTS:
         data = std::make_unique<kvtest::ReminderFixture>();
         QVERIFY(data->created);
     }
-    void cleanup() { data.reset(); }
+    void cleanup()
+    {
+        data.reset();
+        kvtest::checkTestEnd();
+    }
 
     void threeBlocksInOrder()
     {

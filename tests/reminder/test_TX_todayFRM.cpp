@@ -67,6 +67,7 @@ private Q_SLOTS:
     void cleanup()
     {
         kvtest::closeAllWindows();
+        kvtest::checkTestEnd();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
         data.reset();

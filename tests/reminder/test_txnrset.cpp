@@ -2,6 +2,7 @@
 // chosen by the customer controls, saving, reverting and deleting, refusals and database
 // errors, the column widths, the hover tip, and opening from the main window.
 #include "ReminderFixture.h"
+#include "app/controls/EditMode.h"
 #include "app/data/Settings.h"
 #include "app/main/MDIForm1.h"
 #include "app/reminder/ReminderLists.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void cleanup()
     {
         kvtest::closeAllWindows();
+        kvtest::checkTestEnd();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
         data.reset();
@@ -130,12 +132,13 @@ private Q_SLOTS:
         QCOMPARE(form.reminders()->index(4, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
 
         // Browse mode: inputs locked, nothing to edit or delete until a reminder is clicked.
-        QCOMPARE(form.mode(), txnrset::Mode::Browse);
+        QCOMPARE(form.mode(), kv::EditState::Browse);
         QVERIFY(!form.Cmd_saveuser->isEnabled());
         QVERIFY(!form.Cmd_edit->isEnabled());
         QVERIFY(!form.Cmd_delete->isEnabled());
         QVERIFY(form.Txt_content->isReadOnly() || !form.Txt_content->isEnabled());
         QVERIFY(!form.fram->isEnabled());
+        QVERIFY(form.DTP_Txrq->isReadOnly());
         QCOMPARE(form.Label6->buddy(), form.Txt_content);
         QCOMPARE(form.Label5->buddy(), form.DTP_Txrq);
     }
@@ -149,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form.Txt_content);
         QTest::keyClick(form.Txt_content, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.DTP_Txrq);
-        QCOMPARE(form.mode(), txnrset::Mode::Adding);
+        QCOMPARE(form.mode(), kv::EditState::Adding);
     }
 
     void clickingRows()
@@ -205,7 +208,7 @@ private Q_SLOTS:
         txnrset form;
         form.show();
         form.Cmd_add->click();
-        QCOMPARE(form.mode(), txnrset::Mode::Adding);
+        QCOMPARE(form.mode(), kv::EditState::Adding);
         QCOMPARE(form.Cmd_add->text(), QStringLiteral("取消"));
         QVERIFY(!form.LVw1->isEnabled());
         QVERIFY(form.fram->isEnabled());
@@ -224,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(data->storedReminder(6), QStringLiteral("6|%1|新的提醒|2026-06-01").arg(stored));
         // The new reminder is listed and selected; the form is back in browse mode.
-        QCOMPARE(form.mode(), txnrset::Mode::Browse);
+        QCOMPARE(form.mode(), kv::EditState::Browse);
         QCOMPARE(selectedKey(form), QStringLiteral("k6"));
         QCOMPARE(form.Cmd_add->text(), QStringLiteral("新增"));
         QVERIFY(form.Cmd_edit->isEnabled());
@@ -253,7 +256,7 @@ private Q_SLOTS:
         form.Cmd_add->click();
         form.Txt_content->setText(QStringLiteral("不要了"));
         form.Cmd_add->click();
-        QCOMPARE(form.mode(), txnrset::Mode::Browse);
+        QCOMPARE(form.mode(), kv::EditState::Browse);
         QCOMPARE(form.Txt_content->text(), QString());
         QVERIFY(!form.Cmd_edit->isEnabled());
         QCOMPARE(data->column("select count(*) from prompt"), QStringList{"6"});
@@ -265,7 +268,7 @@ private Q_SLOTS:
         form.show();
         clickRow(form, rowOfKey(form, "k4"));
         form.Cmd_edit->click();
-        QCOMPARE(form.mode(), txnrset::Mode::Editing);
+        QCOMPARE(form.mode(), kv::EditState::Editing);
         QCOMPARE(form.Cmd_edit->text(), QStringLiteral("恢复"));
         QVERIFY(!form.Cmd_add->isEnabled());
         QVERIFY(!form.Cmd_delete->isEnabled());
@@ -302,7 +305,7 @@ private Q_SLOTS:
         QTest::mouseClick(form.Chk_full, Qt::LeftButton, {}, QPoint(5, form.Chk_full->height() / 2));
         QCOMPARE(form.Lbl_wldw->text(), QString());
         form.Cmd_edit->click();
-        QCOMPARE(form.mode(), txnrset::Mode::Browse);
+        QCOMPARE(form.mode(), kv::EditState::Browse);
         QCOMPARE(form.Txt_content->text(), QStringLiteral("回访甲"));
         QCOMPARE(form.Lbl_wldw->text(), QStringLiteral("甲公司"));
         QVERIFY(!form.Chk_full->isChecked());
@@ -336,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("提醒消息不能为空!")});
         QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
         QCOMPARE(messages.last().title, QString());
-        QCOMPARE(form.mode(), editing ? txnrset::Mode::Editing : txnrset::Mode::Adding);
+        QCOMPARE(form.mode(), editing ? kv::EditState::Editing : kv::EditState::Adding);
         QCOMPARE(data->storedReminder(3), QStringLiteral("3|1|0|回访甲|2026-01-10"));
         QCOMPARE(data->column("select count(*) from prompt"), QStringList{"5"});
     }
@@ -375,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(messages.messages.size(), 1);
         QVERIFY2(messages.last().text.startsWith(QStringLiteral("保存失败！错误信息:\r\n")), qPrintable(messages.last().text));
         QVERIFY2(messages.last().text.contains(QStringLiteral("prompt")), qPrintable(messages.last().text));
-        QCOMPARE(form.mode(), txnrset::Mode::Adding);
+        QCOMPARE(form.mode(), kv::EditState::Adding);
         QCOMPARE(form.Txt_content->text(), QStringLiteral("新的"));
         QVERIFY(!QApplication::overrideCursor());
     }
