@@ -16,7 +16,7 @@ QString ModemDeviceOverride()
     const QString fromEnvironment = qEnvironmentVariable("KELVANTO_MODEM").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return GetSetting(QStringLiteral("vorlandCustom"), QStringLiteral("Dialer"), QStringLiteral("Device")).trimmed();
+    return GetSetting(QStringLiteral("Talvory"), QStringLiteral("frmDirl"), QStringLiteral("Device")).trimmed();
 }
 
 QStringList ModemDevicesToTry()

@@ -5,8 +5,8 @@
 // modems of the CDC class), /dev/ttyUSB<p-1> (USB serial adapters) and /dev/ttyS<p-1> (built-in
 // serial ports). The USB devices of ports 1 to 4 are tried first (ACM before USB within a port),
 // then the built-in ports 1 to 4; the first device that opens is used. A device named in the
-// environment variable KELVANTO_MODEM, or else in the settings (application vorlandCustom,
-// section Dialer, key Device), replaces the rule: then only that device is tried.
+// environment variable KELVANTO_MODEM, or else in the settings (application Talvory,
+// section frmDirl, key Device), replaces the rule: then only that device is tried.
 #include <QString>
 #include <QStringList>
 

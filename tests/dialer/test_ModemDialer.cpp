@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         kvtest::TempFolders folders;
         if (!setting.isEmpty())
-            kv::SaveSetting(QStringLiteral("vorlandCustom"), QStringLiteral("Dialer"), QStringLiteral("Device"), setting);
+            kv::SaveSetting(QStringLiteral("Talvory"), QStringLiteral("frmDirl"), QStringLiteral("Device"), setting);
         if (environment.isNull())
             qunsetenv("KELVANTO_MODEM");
         else
