@@ -1,8 +1,10 @@
 #include "app/dialer/frmDirl.h"
 
 #include "app/controls/EnterKeys.h"
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
-#include "app/data/Dbms.h"
+#include "app/controls/ItemKeys.h"
+#include "app/controls/Twips.h"
 #include "app/data/MouseState.h"
 #include "app/dialer/ModemDialer.h"
 #include "app/dialer/ModemPorts.h"
@@ -11,18 +13,16 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kNameColumnWidth = 100;     // 1500 twips
-constexpr int kNumberColumnWidth = 373;  // 5600 twips
 
 const QString kDialFailed = QStringLiteral("拨号失败！\r\n请您检查电话线是否与MODEM成功连接");
 
@@ -55,8 +55,8 @@ frmDirl::frmDirl(QWidget *parent) : QDialog(parent)
     lvwDial->headerItem()->setData(1, Qt::UserRole, QStringLiteral("k电话号码"));
     lvwDial->headerItem()->setIcon(0, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     lvwDial->headerItem()->setIcon(1, style()->standardIcon(QStyle::SP_DialogYesButton));
-    lvwDial->setColumnWidth(0, kNameColumnWidth);
-    lvwDial->setColumnWidth(1, kNumberColumnWidth);
+    lvwDial->setColumnWidth(0, kv::twips(1500));
+    lvwDial->setColumnWidth(1, kv::twips(5600));
 
     Txttel = kv::makeLineEdit("Txttel", this);
     Txttel->setAccessibleName(QStringLiteral("电话号码"));
@@ -84,10 +84,17 @@ frmDirl::frmDirl(QWidget *parent) : QDialog(parent)
     setTabOrder(Txttel, DialButton);
     setTabOrder(DialButton, CancellButton);
     setTabOrder(CancellButton, QuitButton);
-    for (QWidget *control : {static_cast<QWidget *>(lvwDial), static_cast<QWidget *>(Txttel),
-                             static_cast<QWidget *>(DialButton), static_cast<QWidget *>(CancellButton),
-                             static_cast<QWidget *>(QuitButton)})
-        control->installEventFilter(this);
+    // Enter in the number box moves on to 拨号; in the list it takes the row's number and moves
+    // on; a focused button takes its Enter.
+    kv::EnterKeys::of(this)
+        ->movesOn({Txttel})
+        ->confirms(lvwDial,
+                   [this]() {
+                       takeNumberOf(lvwDial->currentItem());
+                       int keyCode = 13;
+                       kv::EnterToTab(keyCode);
+                   })
+        ->pressesFocusedButton();
 
     m_dialer = new kv::ModemDialer(this);
     connect(m_dialer, &kv::ModemDialer::settled, this, &frmDirl::onSettled);
@@ -146,7 +153,7 @@ void frmDirl::fillList()
     QList<QTreeWidgetItem *> rows;
     for (int i = 0; i < entries.size(); ++i) {
         auto *row = new QTreeWidgetItem(QStringList{entries[i].label, entries[i].number});
-        row->setData(0, Qt::UserRole, QStringLiteral("k%1").arg(i));
+        kv::SetItemKey(row, kv::ItemKey(i));
         rows << row;
     }
     lvwDial->addTopLevelItems(rows);
@@ -237,25 +244,4 @@ void frmDirl::reject()
     kv::NormalPointer();
     m_dialer->close();
     QDialog::reject();
-}
-
-bool frmDirl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // A focused button takes its Enter; in the list Enter takes the row's number as a
-            // click does; anywhere else Enter moves on to the next control.
-            if (auto *button = qobject_cast<QPushButton *>(watched)) {
-                button->click();
-                return true;
-            }
-            if (watched == lvwDial)
-                takeNumberOf(lvwDial->currentItem());
-            int keyCode = 13;
-            kv::EnterToTab(keyCode);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -60,6 +60,7 @@ private Q_SLOTS:
         dialer.reset();
         modem.reset();
         qunsetenv("KELVANTO_MODEM");
+        kvtest::checkTestEnd();
     }
 
     // Port p stands for ttyACM, ttyUSB and ttyS with number p-1, the USB devices of all ports

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void cleanup()
     {
         dialog.reset();
+        kvtest::closeAllWindows();
+        kvtest::checkTestEnd();
         QVERIFY2(!QApplication::overrideCursor(), "the hourglass outlived the dialog");
         modem.reset();
         messages.reset();
@@ -368,12 +370,18 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // Enter in the number box moves on to 拨号; Enter on the focused 拨号 dials.
+    // Enter in the list takes the row's number and moves on; in the number box it moves on to
+    // 拨号; on the focused 拨号 it dials.
     void enterKey()
     {
         openDialog();
         dialog->activateWindow();
-        number()->setFocus();
+        list()->setFocus();
+        list()->setCurrentItem(list()->topLevelItem(3));
+        QTest::keyClick(list(), Qt::Key_Return);
+        QCOMPARE(number()->text(), QStringLiteral("13900001111"));
+        QVERIFY(number()->hasFocus());
+        number()->setText(QStringLiteral("010-62345678"));
         QTest::keyClick(number(), Qt::Key_Return);
         QVERIFY(dialButton()->hasFocus());
         QVERIFY(modem->received.isEmpty());
