@@ -7,6 +7,7 @@
 //   a quick search with one match (search, FindNode and loading the customer),
 //   FindNode for a customer in two categories.
 // The account set is made once (mkbigaccountset's generator) and kept for later runs.
+#include "app/customer/CategoryStore.h"
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/CategoryTrees.h"
 #include "app/customer/FrmCustom.h"
@@ -67,9 +68,10 @@ int readAll(const QString &sql, std::initializer_list<QVariant> values = {})
 {
     auto cn = kv::OpenClientConnection();
     QSqlQuery q = cn.exec(sql, values);
+    const int columns = q.record().count();
     int rows = 0;
     while (q.next()) {
-        for (int i = 0; i < q.record().count(); ++i)
+        for (int i = 0; i < columns; ++i)
             q.value(i);
         ++rows;
     }
@@ -127,6 +129,33 @@ int main(int argc, char *argv[])
               readAll(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
               readAll(QStringLiteral("select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"
                                      " on a.ID=b.custom_id order by b.customclass_id,b.custom_id"));
+          }));
+    print("probe: ID,name1 of every customer", measure([] { readAll(QStringLiteral("select ID,name1 from Acustom")); }));
+    {
+        auto cn = kv::OpenClientConnection();
+        for (const char *sql : {"select ID,name1 from Acustom",
+                                "select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"
+                                " on a.ID=b.custom_id order by b.customclass_id,b.custom_id"}) {
+            QSqlQuery q = cn.exec(QStringLiteral("explain query plan ") + QString::fromLatin1(sql));
+            while (q.next())
+                std::printf("  plan: %s\n", qPrintable(q.value(3).toString()));
+        }
+    }
+    print("probe: memberships only (index)", measure([] {
+              readAll(QStringLiteral("select customclass_id,custom_id from ACustomAndClass order by customclass_id,custom_id"));
+          }));
+    print("probe: count(*) of customers", measure([] { readAll(QStringLiteral("select count(*) from Acustom")); }));
+    QList<kv::CategoryRow> categories;
+    QList<kv::Membership> memberships;
+    print("store: categories and memberships", measure([&] {
+              auto cn = kv::OpenClientConnection();
+              kv::CategoryStore store(cn);
+              store.categories(categories);
+              store.memberships(memberships);
+          }));
+    print("model: building the main tree from them", measure([&] {
+              kv::CategoryTreeModel model(kv::CategoryTreeModel::Kind::CustomerTree);
+              model.rebuild(categories, memberships);
           }));
     print("form: construct, show, first paint", measure([] {
               FrmCustom form;

@@ -3,6 +3,7 @@
 #include "app/data/Dbms.h"
 #include "syscom/DbConnection.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace kv {
@@ -24,17 +25,29 @@ bool CategoryStore::categories(QList<CategoryRow> &out)
 bool CategoryStore::memberships(QList<Membership> &out)
 {
     out.clear();
-    // The index on (customclass_id, custom_id) gives the order; each customer is then found by
-    // its number.
+    // Two narrow scans joined here: every customer's name from the index on (ID, name1), and the
+    // memberships in order from the index on (customclass_id, custom_id). Looking each customer
+    // up in the table instead reads a page of the table per customer and takes several times as
+    // long.
+    QHash<qint64, QString> names;
+    QSqlQuery customers = m_cn.exec(QStringLiteral("select ID,name1 from Acustom"));
+    if (!customers.isActive()) {
+        m_error = m_cn.errorText();
+        return false;
+    }
+    while (customers.next())
+        names.insert(customers.value(0).toLongLong(), customers.value(1).toString());
     QSqlQuery q = m_cn.exec(QStringLiteral(
-        "select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a on a.ID=b.custom_id"
-        " order by b.customclass_id,b.custom_id"));
+        "select customclass_id,custom_id from ACustomAndClass order by customclass_id,custom_id"));
     if (!q.isActive()) {
         m_error = m_cn.errorText();
         return false;
     }
-    while (q.next())
-        out.append(Membership{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()});
+    while (q.next()) {
+        const qint64 customer = q.value(1).toLongLong();
+        if (const auto name = names.constFind(customer); name != names.cend())
+            out.append(Membership{q.value(0).toLongLong(), customer, *name});
+    }
     return true;
 }
 

@@ -51,6 +51,9 @@ struct Index {
 };
 const Index kIndexes[] = {
     {"ix_acustom_number1", "Acustom(number1)"},
+    // The customer tree reads every customer's number and name from this narrow index instead of
+    // the whole table.
+    {"ix_acustom_name", "Acustom(ID, name1)"},
     {"ix_class_custom", "ACustomAndClass(custom_id)"},
     {"ix_class_class", "ACustomAndClass(customclass_id, custom_id)"},
     {"ix_customlb_parent", "CustomLb(parentid)"},
