@@ -3,6 +3,7 @@
 #include "app/controls/FormControls.h"
 #include "app/customer/BusinessRecordModel.h"
 #include "app/customer/BusinessRecordStore.h"
+#include "app/customer/CustomerRights.h"
 #include "app/customer/InputBoxes.h"
 #include "app/data/Dbms.h"
 #include "app/data/Settings.h"
@@ -86,7 +87,169 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     outer->addWidget(Frame1);
 
     connect(LVw1, &QTreeView::clicked, this, [this](const QModelIndex &index) { itemClick(index.row()); });
+    connect(Cmd_add2, &QPushButton::clicked, this, &BusinessRecordFrame::addOrCancel);
+    connect(Cmd_edit2, &QPushButton::clicked, this, &BusinessRecordFrame::editOrRevert);
+    connect(Cmd_save2, &QPushButton::clicked, this, &BusinessRecordFrame::saveRecord);
+    connect(Cmd_delete2, &QPushButton::clicked, this, &BusinessRecordFrame::deleteRecord);
     connect(Cmd_close2, &QPushButton::clicked, this, &BusinessRecordFrame::closeRequested);
+    setMode(Mode::Browse);
+}
+
+void BusinessRecordFrame::setCustomer(qint64 customerId)
+{
+    m_customerId = customerId;
+    if (m_mode != Mode::Browse)
+        setMode(Mode::Browse);
+}
+
+void BusinessRecordFrame::setMode(Mode mode)
+{
+    m_mode = mode;
+    Cmd_add2->setText(mode == Mode::Adding ? QStringLiteral("取消") : QStringLiteral("新增"));
+    Cmd_add2->setEnabled(mode != Mode::Editing);
+    Cmd_edit2->setText(mode == Mode::Editing ? QStringLiteral("恢复") : QStringLiteral("修改"));
+    Cmd_edit2->setEnabled(mode != Mode::Adding);
+    Cmd_save2->setEnabled(mode != Mode::Browse);
+    Cmd_delete2->setEnabled(mode == Mode::Browse);
+    LVw1->setEnabled(mode == Mode::Browse);
+    kv::setBoxesEditable(this, kBusinessPrefixes, mode != Mode::Browse);
+}
+
+int BusinessRecordFrame::selectedRow() const
+{
+    const QModelIndexList rows = LVw1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void BusinessRecordFrame::selectRecord(qint64 id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    LVw1->setCurrentIndex(m_model->index(row, 1));
+    LVw1->scrollTo(m_model->index(row, 1));
+}
+
+bool BusinessRecordFrame::refuseWithoutCustomer()
+{
+    if (m_customerId != 0)
+        return false;
+    vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
+    return true;
+}
+
+void BusinessRecordFrame::addOrCancel()
+{
+    if (kv::RefusedReadOnly() || refuseWithoutCustomer())
+        return;
+    ClearBusinessInputs();
+    setMode(m_mode == Mode::Adding ? Mode::Browse : Mode::Adding);
+    DTPicker2->setTime(QTime::currentTime());
+    if (m_mode == Mode::Adding)
+        BcmbJDR->setFocus();
+}
+
+void BusinessRecordFrame::editOrRevert()
+{
+    if (kv::RefusedReadOnly() || refuseWithoutCustomer())
+        return;
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (m_mode == Mode::Editing) {
+        // The values of the list row come back.
+        setMode(Mode::Browse);
+        itemClick(row);
+    } else {
+        setMode(Mode::Editing);
+    }
+}
+
+void BusinessRecordFrame::saveRecord()
+{
+    if (kv::RefusedReadOnly())
+        return;
+    if (BcmbJDR->currentText().trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("请选择接洽人！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+        return;
+    }
+    const std::optional<double> amount = kv::ParseAmount(BtxtJe->text());
+    if (!amount) {
+        vl::MsgBox(QStringLiteral("金额[") + BtxtJe->text() + QStringLiteral("]不是有效的数字！"), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Information, QStringLiteral("警告"));
+        SSTab2->setCurrentIndex(0);
+        BtxtJe->setFocus();
+        return;
+    }
+    kv::BusinessRecord r;
+    r.id = m_currentRecord;
+    r.customerId = m_customerId;
+    const QTime time = DTPicker2->time();
+    r.rq = QDateTime(DTPicker1->date(), QTime(time.hour(), time.minute(), time.second()));
+    r.manager = BcmbJDR->currentText();
+    r.lx = BCmb_lx->currentText();
+    r.zyd = BcmBTelZyd->currentText();
+    r.myd = BcmBTelMyd->currentText();
+    r.yhd = BcmbTelYhd->currentText();
+    r.nr = BTxt_nr->toPlainText();
+    r.je = *amount;
+    r.ywlx = BcmbYwlx->currentText();
+    r.qtjg = BcmbQtjg->currentText();
+
+    kv::BusinessRecordStore::Outcome outcome;
+    QString error;
+    qint64 saved = r.id;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::BusinessRecordStore store(cn);
+        if (!cn.isOpen())
+            outcome = kv::BusinessRecordStore::Outcome::Failed;
+        else if (m_mode == Mode::Editing)
+            outcome = store.update(r);
+        else
+            outcome = store.add(r, saved);
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (outcome == kv::BusinessRecordStore::Outcome::Gone)
+        error = QStringLiteral("该业务记录已不存在（可能已被其他用户删除）！");
+    if (outcome != kv::BusinessRecordStore::Outcome::Done) {
+        vl::MsgBox(QStringLiteral("保存失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+        return;
+    }
+    setMode(Mode::Browse);
+    if (Init_operList()) {
+        selectRecord(saved);
+        m_currentRecord = saved;
+    }
+}
+
+void BusinessRecordFrame::deleteRecord()
+{
+    if (kv::RefusedReadOnly() || refuseWithoutCustomer())
+        return;
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (vl::MsgBox(QStringLiteral("您确定删除内容[") + BTxt_nr->toPlainText() + QStringLiteral("]吗?"), vl::MsgButtons::YesNo,
+                   vl::MsgIcon::Question, vl::kNoTitle)
+        != vl::MsgAnswer::Yes)
+        return;
+    bool ok = false;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::BusinessRecordStore store(cn);
+        ok = cn.isOpen() && store.remove(m_model->record(row).id) == kv::BusinessRecordStore::Outcome::Done;
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (!ok) {
+        vl::MsgBox(QStringLiteral("删除失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+        return;
+    }
+    Init_operList();
+    ClearBusinessInputs();
 }
 
 QWidget *BusinessRecordFrame::detailPage()

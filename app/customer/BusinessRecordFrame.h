@@ -27,8 +27,11 @@ class BusinessRecordFrame : public QGroupBox
 public:
     explicit BusinessRecordFrame(QWidget *parent = nullptr);
 
-    // The customer whose records the frame lists (0: none).
-    void setCustomer(qint64 customerId) { m_customerId = customerId; }
+    enum class Mode { Browse, Adding, Editing };
+
+    // The customer whose records the frame lists (0: none). A record being added or edited for
+    // the previous customer is dropped: the frame goes back to browsing.
+    void setCustomer(qint64 customerId);
     qint64 customer() const { return m_customerId; }
     // The record shown in the boxes (0: none).
     qint64 currentRecord() const { return m_currentRecord; }
@@ -45,6 +48,10 @@ public:
     // record-number column stays hidden until widened, the others are 1500 twips at first.
     void restoreColumnWidths();
     void saveColumnWidths() const;
+
+    Mode mode() const { return m_mode; }
+    // Captions, enabled buttons, the boxes' lock and the list's state of `mode`.
+    void setMode(Mode mode);
 
     QTabWidget *SSTab2 = nullptr;
     QLabel *LbLkey = nullptr;
@@ -66,8 +73,19 @@ private:
     QWidget *remarkPage();
     // Shows the record of list row `row` in the boxes.
     void itemClick(int row);
+    // The selected list row, or -1.
+    int selectedRow() const;
+    void selectRecord(qint64 id);
+    // True (after telling the user) when there is no current customer.
+    bool refuseWithoutCustomer();
+
+    void addOrCancel();
+    void editOrRevert();
+    void saveRecord();
+    void deleteRecord();
 
     kv::BusinessRecordModel *m_model = nullptr;
     qint64 m_customerId = 0;
     qint64 m_currentRecord = 0;
+    Mode m_mode = Mode::Browse;
 };

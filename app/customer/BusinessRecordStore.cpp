@@ -1,10 +1,85 @@
 #include "app/customer/BusinessRecordStore.h"
 
+#include "app/data/Dbms.h"
 #include "syscom/DbConnection.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
 
 #include <QSqlQuery>
 
 namespace kv {
+
+std::optional<double> ParseAmount(const QString &text)
+{
+    const QString t = text.trimmed();
+    // The longest leading part that is a decimal number: sign, digits, point, exponent.
+    static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    if (t.isEmpty())
+        return 0.0;
+    const QRegularExpressionMatch m = leading.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = m.captured(0).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+QVariant amount(const BusinessRecord &r) { return r.je.isValid() && !r.je.isNull() ? QVariant(r.je.toDouble()) : QVariant(0.0); }
+
+QString dateText(const BusinessRecord &r) { return r.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+}  // namespace
+
+BusinessRecordStore::Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive()) {
+        m_error = m_cn.errorText();
+        return Outcome::Failed;
+    }
+    const QString id = GetNewId(m_cn, QStringLiteral("ACustomOperation"), m_error);
+    if (id.isEmpty())
+        return Outcome::Failed;
+    if (!m_cn.exec(QStringLiteral("insert into ACustomOperation(qtjg,Custom_Id,id,rq,manager,nr,LX,zyd,yhd,myd,je,ywlx)"
+                                  " values(?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {r.qtjg.trimmed(), r.customerId, id.toLongLong(), dateText(r), r.manager, r.nr, r.lx.trimmed(), r.zyd,
+                    r.yhd, r.myd, amount(r), r.ywlx.trimmed()})
+             .isActive()
+        || !tx.commit()) {
+        m_error = m_cn.errorText();
+        return Outcome::Failed;
+    }
+    newId = id.toLongLong();
+    return Outcome::Done;
+}
+
+BusinessRecordStore::Outcome BusinessRecordStore::update(const BusinessRecord &r)
+{
+    QSqlQuery q = m_cn.exec(QStringLiteral("update ACustomOperation set Custom_Id=?,je=?,lx=?,ywlx=?,qtjg=?,manager=?,nr=?,"
+                                           "rq=?,myd=?,zyd=?,yhd=? where ID=?"),
+                            {r.customerId, amount(r), r.lx.trimmed(), r.ywlx.trimmed(), r.qtjg.trimmed(), r.manager, r.nr,
+                             dateText(r), r.myd, r.zyd, r.yhd, r.id});
+    if (!q.isActive()) {
+        m_error = m_cn.errorText();
+        return Outcome::Failed;
+    }
+    return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
+}
+
+BusinessRecordStore::Outcome BusinessRecordStore::remove(qint64 id)
+{
+    if (!m_cn.exec(QStringLiteral("delete from ACustomOperation where id=?"), {id}).isActive()) {
+        m_error = m_cn.errorText();
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
 
 bool BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
 {

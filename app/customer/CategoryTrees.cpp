@@ -136,10 +136,10 @@ void CategoryTrees::untickAll() { m_checks->uncheckAll(); }
 
 QList<qint64> CategoryTrees::tickedCategories() const { return m_checks->checkedCategories(); }
 
-QModelIndexList CategoryTrees::selectCustomerNodes(qint64 customerId)
+QModelIndexList CategoryTrees::selectCustomerNodes(qint64 customerId, bool mark)
 {
     const QModelIndexList nodes = m_customers->customerNodes(customerId);
-    m_customers->setMarked(nodes);
+    m_customers->setMarked(mark ? nodes : QModelIndexList());
     m_selecting = true;
     for (const QModelIndex &node : nodes) {
         TVw1->expand(node.parent());

@@ -37,9 +37,9 @@ public:
     void untickAll();
     QList<qint64> tickedCategories() const;
 
-    // Every node of customer `customerId` in TVw1, expanded into view, painted red and selected
-    // in turn (the last stays selected). Returns them in tree order.
-    QModelIndexList selectCustomerNodes(qint64 customerId);
+    // Every node of customer `customerId` in TVw1, expanded into view, painted red (when
+    // `mark`) and selected in turn (the last stays selected). Returns them in tree order.
+    QModelIndexList selectCustomerNodes(qint64 customerId, bool mark = true);
 
     // Called by the category dialogs after a change they stored.
     void categoryAdded(qint64 parentId, qint64 id, const QString &name);

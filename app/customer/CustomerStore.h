@@ -19,10 +19,22 @@ public:
     // the customer does not exist.
     Outcome load(qint64 id, CustomerRecord &out, QList<qint64> &categoryIds);
 
+    // A new customer filed in `categoryIds`, numbered from the counter that categories share.
+    // The code (trimmed) must not be in use yet: Duplicate otherwise, and nothing is written.
+    // The check, the number, the row and its memberships are one transaction.
+    Outcome add(const CustomerRecord &customer, const QList<qint64> &categoryIds, qint64 &newId);
+    // Rewrites customer `id` and files it in exactly `categoryIds`, in one transaction. The code
+    // is not checked for duplicates. Gone when the customer no longer exists.
+    Outcome update(qint64 id, const CustomerRecord &customer, const QList<qint64> &categoryIds);
+    // Deletes customer `id` with all its business records, in one transaction. Its memberships
+    // stay; they match no customer any more.
+    Outcome remove(qint64 id);
+
     QString errorText() const { return m_error; }
 
 private:
     Outcome fail();
+    bool fileIn(qint64 id, const QList<qint64> &categoryIds);
 
     vl::DbConnection &m_cn;
     QString m_error;

@@ -7,6 +7,7 @@
 #include "app/customer/BusinessRecordStore.h"
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/CategoryTrees.h"
+#include "app/customer/CustomerRights.h"
 #include "app/customer/CustomerStore.h"
 #include "app/customer/CustomerTabs.h"
 #include "app/customer/InputBoxes.h"
@@ -15,6 +16,7 @@
 #include "app/data/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/frmFind.h"
+#include "syscom/EnterCntral.h"
 #include "syscom/MsgBox.h"
 
 #include <QComboBox>
@@ -51,11 +53,12 @@ FrmCustom::FrmCustom(QWidget *parent) : QDialog(parent)
     Frame2->DTPicker2->setTime(QTime::currentTime());
     fillCombos();
 
+    setMode(Mode::Browse);
     Cmd_edit->setEnabled(false);
-    Cmd_saveuser->setEnabled(false);
     Cmd_delete->setEnabled(false);
-    Frame2->Cmd_save2->setEnabled(false);
 }
+
+FrmCustom::~FrmCustom() = default;
 
 void FrmCustom::buildControls()
 {
@@ -128,10 +131,15 @@ void FrmCustom::buildControls()
     for (QWidget *box : enterBoxes)
         kv::enterMovesOn(box);
     CTxt_CustomName->installEventFilter(this);
+    SSTab1->Txt_Name1->installEventFilter(this);
 
     connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);
     connect(Command1, &QPushButton::clicked, this, &FrmCustom::openFind);
     connect(ImgOneLabel1, &ImgOneLabel::Click, this, &FrmCustom::openDialer);
+    connect(Cmd_add, &QPushButton::clicked, this, &FrmCustom::addOrCancel);
+    connect(Cmd_edit, &QPushButton::clicked, this, &FrmCustom::editOrRevert);
+    connect(Cmd_saveuser, &QPushButton::clicked, this, &FrmCustom::saveCustomer);
+    connect(Cmd_delete, &QPushButton::clicked, this, &FrmCustom::deleteCustomer);
     connect(Cmd_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(Frame2, &BusinessRecordFrame::closeRequested, this, &QDialog::reject);
 }
@@ -173,6 +181,9 @@ void FrmCustom::ClearInputs()
     m_customer = 0;
     SSTab1->clearInputs();
     trees->untickAll();
+    // The business records of a customer no longer shown go with it.
+    Frame2->setCustomer(0);
+    Frame2->showRecords({});
 }
 
 void FrmCustom::nodeClick(const QModelIndex &node)
@@ -181,14 +192,18 @@ void FrmCustom::nodeClick(const QModelIndex &node)
         return;
     bool isCustomer = false;
     const qint64 id = CategoryTreeModel::tag(node).toLongLong(&isCustomer);
+    loadCustomer(isCustomer ? id : 0);
+}
 
+bool FrmCustom::loadCustomer(qint64 id)
+{
     // Everything is read before anything is shown, so a failure leaves the form as it was.
     kv::CustomerRecord customer;
     QList<qint64> categories;
     QList<kv::BusinessRecord> records;
     auto outcome = kv::CustomerStore::Outcome::Gone;
     QString error;
-    if (isCustomer) {
+    if (id != 0) {
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerStore customers(cn);
@@ -208,7 +223,7 @@ void FrmCustom::nodeClick(const QModelIndex &node)
     if (outcome == kv::CustomerStore::Outcome::Failed) {
         vl::MsgBox(QStringLiteral("读取客户信息失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok,
                    vl::MsgIcon::Information, QStringLiteral("警告！"));
-        return;
+        return false;
     }
 
     ClearInputs();
@@ -222,6 +237,160 @@ void FrmCustom::nodeClick(const QModelIndex &node)
     Frame2->ClearBusinessInputs();
     Frame2->setCustomer(m_customer);
     Frame2->showRecords(std::move(records));
+    return true;
+}
+
+void FrmCustom::setMode(Mode mode)
+{
+    m_mode = mode;
+    const bool browsing = mode == Mode::Browse;
+    Cmd_add->setText(mode == Mode::Adding ? QStringLiteral("取消") : QStringLiteral("新增"));
+    Cmd_add->setEnabled(mode != Mode::Editing);
+    Cmd_edit->setText(mode == Mode::Editing ? QStringLiteral("恢复") : QStringLiteral("修改"));
+    Cmd_edit->setEnabled(mode != Mode::Adding);
+    Cmd_saveuser->setEnabled(!browsing);
+    Cmd_delete->setEnabled(browsing);
+    // While a customer is added or edited no other one may be loaded into the boxes.
+    TVw1->setEnabled(browsing);
+    CTxt_CustomName->setEnabled(browsing);
+    Command1->setEnabled(browsing);
+    kv::SetEditable(SSTab1, !browsing);
+}
+
+void FrmCustom::addOrCancel()
+{
+    if (kv::RefusedReadOnly())
+        return;
+    ClearInputs();
+    if (m_mode == Mode::Adding) {
+        setMode(Mode::Browse);
+    } else {
+        setMode(Mode::Adding);
+        SSTab1->setCurrentIndex(0);
+        SSTab1->Txt_Number1->setFocus();
+    }
+}
+
+void FrmCustom::editOrRevert()
+{
+    if (kv::RefusedReadOnly())
+        return;
+    if (m_customer == 0) {
+        vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
+        return;
+    }
+    if (m_mode == Mode::Editing) {
+        // The stored values come back; the edits are thrown away.
+        setMode(Mode::Browse);
+        loadCustomer(m_customer);
+    } else {
+        setMode(Mode::Editing);
+    }
+}
+
+void FrmCustom::saveCustomer()
+{
+    if (kv::RefusedReadOnly())
+        return;
+    QLineEdit *number = SSTab1->Txt_Number1;
+    if (number->text().trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("客户编号不能为空!"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+        if (number->isEnabled()) {
+            SSTab1->setCurrentIndex(0);
+            number->setFocus();
+        }
+        return;
+    }
+    const QList<qint64> categories = trees->tickedCategories();
+    if (categories.isEmpty()) {
+        vl::MsgBox(QStringLiteral("请选择客户类别"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+        return;
+    }
+    const kv::CustomerRecord customer = SSTab1->typedCustomer();
+    const bool adding = m_mode == Mode::Adding;
+    if (adding && customer.name1.trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("部门代码和姓名不能为空！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+        return;
+    }
+
+    auto outcome = kv::CustomerStore::Outcome::Failed;
+    QString error;
+    qint64 saved = m_customer;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::CustomerStore store(cn);
+        if (cn.isOpen())
+            outcome = adding ? store.add(customer, categories, saved) : store.update(m_customer, customer, categories);
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    switch (outcome) {
+    case kv::CustomerStore::Outcome::Duplicate:
+        vl::MsgBox(QStringLiteral("部门代码[") + number->text() + QStringLiteral("]已存在！"), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Information, QStringLiteral("警告！"));
+        SSTab1->setCurrentIndex(0);
+        number->setFocus();
+        return;
+    case kv::CustomerStore::Outcome::Gone:
+        error = QStringLiteral("该客户已不存在（可能已被其他用户删除）！");
+        [[fallthrough]];
+    case kv::CustomerStore::Outcome::Failed:
+        vl::MsgBox(QStringLiteral("保存失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+        return;
+    case kv::CustomerStore::Outcome::Done:
+        break;
+    }
+
+    // The saved customer is the current one, shown under each of its categories; the boxes keep
+    // what was typed.
+    trees->Init_customTree();
+    trees->selectCustomerNodes(saved, false);
+    if (adding) {
+        m_customer = saved;
+        Frame2->setCustomer(saved);
+        Frame2->showRecords({});
+    }
+    setMode(Mode::Browse);
+}
+
+void FrmCustom::deleteCustomer()
+{
+    if (kv::RefusedReadOnly())
+        return;
+    if (m_customer == 0) {
+        vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
+        return;
+    }
+    if (vl::MsgBox(QStringLiteral("您确定删除") + QStringLiteral("客户") + QStringLiteral("[") + SSTab1->Txt_Name1->text()
+                       + QStringLiteral("]吗?"),
+                   vl::MsgButtons::YesNo, vl::MsgIcon::Question, vl::kNoTitle)
+        != vl::MsgAnswer::Yes)
+        return;
+    bool done = false;
+    QString error;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::CustomerStore store(cn);
+        done = cn.isOpen() && store.remove(m_customer) == kv::CustomerStore::Outcome::Done;
+        error = cn.isOpen() ? store.errorText() : cn.errorText();
+    }
+    if (!done) {
+        vl::MsgBox(QStringLiteral("存在关联信息,不可以删除!") + kCrLf + QStringLiteral("详细错误如下: ") + kCrLf + error,
+                   vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
+        return;
+    }
+    trees->Init_customTree();
+    ClearInputs();
+    Frame2->ClearBusinessInputs();
+}
+
+void FrmCustom::nameLeft()
+{
+    if (!m_pinyin)
+        m_pinyin = std::make_unique<EnterCntral>();
+    SSTab1->txtJm->setText(m_pinyin->Get_txt_jm(SSTab1->Txt_Name1->text().trimmed()));
 }
 
 void FrmCustom::FindNode(const QString &strMc)
@@ -238,6 +407,8 @@ void FrmCustom::FindNode(const QString &strMc)
 
 bool FrmCustom::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == SSTab1->Txt_Name1 && event->type() == QEvent::FocusOut)
+        nameLeft();
     if (watched == CTxt_CustomName && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -4,6 +4,9 @@
 // right; its business records below them.
 #include <QDialog>
 
+#include <memory>
+
+class EnterCntral;
 class BusinessRecordFrame;
 class CategoryTrees;
 class CustomerTabs;
@@ -18,9 +21,13 @@ class FrmCustom : public QDialog
     Q_OBJECT
 public:
     explicit FrmCustom(QWidget *parent = nullptr);
+    ~FrmCustom() override;
+
+    enum class Mode { Browse, Adding, Editing };
 
     // The customer loaded into the form (0: none).
     qint64 currentCustomer() const { return m_customer; }
+    Mode mode() const { return m_mode; }
 
     // Selects every node of customer `strMc` (its number as text), paints them red and loads
     // the customer once.
@@ -51,9 +58,22 @@ private:
     void ClearInputs();
     // Loads the customer of a clicked node, or empties the form for a category node.
     void nodeClick(const QModelIndex &node);
+    // Shows customer `id` (0: none) with its categories and business records. A failure is
+    // reported and leaves the form as it was (false).
+    bool loadCustomer(qint64 id);
+    // Captions, enabled buttons, the boxes' lock and the tree's state of `mode`.
+    void setMode(Mode mode);
+    void addOrCancel();
+    void editOrRevert();
+    void saveCustomer();
+    void deleteCustomer();
+    // The pinyin code follows the name whenever the name box loses the focus.
+    void nameLeft();
     void quickSearch();
     void openFind();
     void openDialer();
 
     qint64 m_customer = 0;
+    Mode m_mode = Mode::Browse;
+    std::unique_ptr<EnterCntral> m_pinyin;  // made on first use
 };

@@ -3,7 +3,9 @@
 #include "syscom/Focus.h"
 
 #include <QAbstractSpinBox>
+#include <QColor>
 #include <QComboBox>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,6 +59,22 @@ void clearBoxes(const QWidget *root, const QStringList &prefixes)
 {
     for (QWidget *box : boxesByPrefix(root, prefixes))
         setBoxText(box, QString());
+}
+
+void setBoxesEditable(const QWidget *root, const QStringList &prefixes, bool editable)
+{
+    const QColor back = editable ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0);
+    for (QWidget *box : boxesByPrefix(root, prefixes)) {
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->setReadOnly(!editable);
+        else if (auto *lines = qobject_cast<QPlainTextEdit *>(box))
+            lines->setReadOnly(!editable);
+        else if (auto *combo = qobject_cast<QComboBox *>(box))
+            combo->setEnabled(editable);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, back);
+        box->setPalette(palette);
+    }
 }
 
 namespace {

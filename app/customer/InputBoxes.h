@@ -17,6 +17,9 @@ void setBoxText(QWidget *box, const QString &text);
 QWidgetList boxesByPrefix(const QWidget *root, const QStringList &prefixes);
 // Empties every such box.
 void clearBoxes(const QWidget *root, const QStringList &prefixes);
+// Locks every such box (read-only, grey 0xE0E0E0; a combo box takes no input) or unlocks it
+// (white).
+void setBoxesEditable(const QWidget *root, const QStringList &prefixes, bool editable);
 
 // Enter in `box` moves the focus on to `target`, or to the next control (as Tab does) when no
 // target is given.

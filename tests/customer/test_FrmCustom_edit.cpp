@@ -1,0 +1,526 @@
+// Editing on the customer form through its real controls: adding, editing, reverting, saving
+// and deleting customers, and the business records of the lower half.
+#include "CustomerFixture.h"
+
+#include "app/customer/BusinessRecordFrame.h"
+#include "app/customer/CustomerTabs.h"
+#include "syscom/EnterCntral.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeView>
+
+#include <memory>
+
+using kv::CategoryTreeModel;
+
+namespace {
+
+QString text(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
+        return lines->toPlainText();
+    if (auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    return QStringLiteral("<no box>");
+}
+
+void type(QWidget *box, const QString &value)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(value);
+    else if (auto *lines = qobject_cast<QPlainTextEdit *>(box))
+        lines->setPlainText(value);
+    else if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(value);
+}
+
+bool locked(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->isReadOnly();
+    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
+        return lines->isReadOnly();
+    return !box->isEnabled();
+}
+
+// Every customer box with its column.
+const std::pair<const char *, const char *> kCustomerBoxes[] = {
+    {"Txt_Number1", "number1"}, {"Txt_Name1", "name1"}, {"txtJm", "jm"},       {"txtJc", "jc"},
+    {"Txt_address", "address"}, {"txtDh1", "tel1"},     {"txtDH2", "tel2"},    {"txtDh3", "tel3"},
+    {"Txt_Fax", "fax"},         {"Txt_Yb", "yb"},       {"cmbKhly", "khly"},   {"Txt_bz", "bz"},
+    {"Txt_lxr", "lxr"},         {"txtSj", "mobile"},    {"txtJtdh", "homeTel"}, {"txtMsn", "msn"},
+    {"txtQQ", "QQ"},            {"Txt_Email", "email"}, {"cmbZyd", "zyd"},     {"cmbMyd", "myd"},
+    {"cmbYhd", "yhd"},          {"TxtZhpj", "zhpj"},
+};
+
+}  // namespace
+
+class TestFrmCustomEdit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kvtest::CustomerFixture> data;
+    std::unique_ptr<kvtest::MessageRecorder> messages;
+    std::unique_ptr<FrmCustom> form;
+
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString box(const char *name) const { return text(control(name)); }
+    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
+    void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    QTreeView *tree() const { return control<QTreeView>("TVw1"); }
+    QTreeView *checks() const { return control<QTreeView>("tvwCLass"); }
+    QTreeView *list() const { return control<QTreeView>("LVw1"); }
+    kv::CategoryTreeModel *treeModel() const { return static_cast<kv::CategoryTreeModel *>(tree()->model()); }
+
+    void tick(const QString &key, bool on = true)
+    {
+        checks()->model()->setData(kvtest::nodeOf(checks(), key), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    // The customer buttons as "caption/enabled" and the state of the tree and boxes.
+    QString customerButtons() const
+    {
+        QStringList parts;
+        for (const char *name : {"Cmd_add", "Cmd_edit", "Cmd_saveuser", "Cmd_delete"})
+            parts << button(name)->text() + (button(name)->isEnabled() ? "+" : "-");
+        parts << (tree()->isEnabled() ? "tree+" : "tree-") << (locked(control("Txt_Name1")) ? "locked" : "open");
+        return parts.join(' ');
+    }
+    QString businessButtons() const
+    {
+        QStringList parts;
+        for (const char *name : {"Cmd_add2", "Cmd_edit2", "Cmd_save2", "Cmd_delete2"})
+            parts << button(name)->text() + (button(name)->isEnabled() ? "+" : "-");
+        parts << (list()->isEnabled() ? "list+" : "list-") << (locked(control("BtxtJe")) ? "locked" : "open");
+        return parts.join(' ');
+    }
+
+    QString row(const QString &sql, std::initializer_list<QVariant> values = {}) const
+    {
+        return data->column(sql, values).join(QLatin1Char('/'));
+    }
+
+    void clickListRow(int r)
+    {
+        const QModelIndex cell = list()->model()->index(r, 1);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(cell).center());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        data = std::make_unique<kvtest::CustomerFixture>();
+        QVERIFY(data->ok);
+        messages = std::make_unique<kvtest::MessageRecorder>();
+        form = std::make_unique<FrmCustom>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        messages.reset();
+        data.reset();
+        QVERIFY(kvtest::visibleTopLevels().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void addRefused_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("code of spaces") << "   " << "某客户" << true << "客户编号不能为空!" << "";
+        QTest::newRow("no category") << "C100" << "某客户" << false << "请选择客户类别" << "";
+        QTest::newRow("no name") << "C100" << " " << true << "部门代码和姓名不能为空！" << "";
+        QTest::newRow("code in use, trimmed, other case") << " c001 " << "某客户" << true << "部门代码[ c001 ]已存在！"
+                                                          << "警告！";
+    }
+
+    void addRefused()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(bool, ticked);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        click("Cmd_add");
+        QCOMPARE(customerButtons(), QStringLiteral("取消+ 修改- 保存+ 删除- tree- open"));
+        type(control("Txt_Number1"), number);
+        type(control("Txt_Name1"), name);
+        if (ticked)
+            tick("k11");
+        click("Cmd_saveuser");
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(messages->last().title, title);
+        QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
+        // Still adding, with what was typed; nothing written, no number used.
+        QCOMPARE(form->mode(), FrmCustom::Mode::Adding);
+        QCOMPARE(box("Txt_Number1"), number);
+        QCOMPARE(row(QStringLiteral("select count(*) from Acustom")), QStringLiteral("4"));
+        QCOMPARE(row(QStringLiteral("select maxid from idtable where tablename='CustomLb'")), QStringLiteral("100"));
+    }
+
+    // Every character stored and shown again as typed; filed under both ticked categories.
+    void addWithEveryCharacter()
+    {
+        click("Cmd_add");
+        QVERIFY(control("Txt_Number1")->hasFocus() || !form->isActiveWindow());
+        QStringList typed;
+        int i = 0;
+        for (const auto &[name, column] : kCustomerBoxes) {
+            const QString value = QStringLiteral("O'Neil 100%_\\ 值%1").arg(++i);
+            type(control(name), value);
+            typed << value;
+        }
+        control<QDateEdit>("dtpCsrq")->setDate(QDate(1975, 12, 31));
+        control<QCheckBox>("Chk_birthday_prompt")->setChecked(true);
+        tick("k11");
+        tick("k20");
+        click("Cmd_saveuser");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+
+        // The number comes from the counter that categories share.
+        QCOMPARE(form->currentCustomer(), 101);
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QStringList columns;
+        for (const auto &[name, column] : kCustomerBoxes)
+            columns << QString::fromLatin1(column);
+        const QStringList stored = data->column(QStringLiteral("select %1 from Acustom where ID=101").arg(columns.join("||'|'||")));
+        QCOMPARE(stored.value(0).split('|'), typed);
+        QCOMPARE(row(QStringLiteral("select birthDate||birthday_prompt from Acustom where ID=101")),
+                 QStringLiteral("1975-12-31Y"));
+        QCOMPARE(row(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=101 order by 1")),
+                 QStringLiteral("11/20"));
+        // Under both categories; the boxes keep what was typed.
+        const QModelIndexList nodes = treeModel()->customerNodes(101);
+        QCOMPARE(nodes.size(), 2);
+        QCOMPARE(CategoryTreeModel::key(nodes[0].parent()), QStringLiteral("k11"));
+        QCOMPARE(CategoryTreeModel::key(nodes[1].parent()), QStringLiteral("k20"));
+        QCOMPARE(box("Txt_Name1"), typed[1]);
+
+        // Read back from the database through a click.
+        QVERIFY(kvtest::clickNode(tree(), "k30"));
+        QCOMPARE(box("Txt_Name1"), QString());
+        QVERIFY(kvtest::clickNode(tree(), CategoryTreeModel::key(nodes[1])));
+        i = 0;
+        for (const auto &[name, column] : kCustomerBoxes)
+            QCOMPARE(box(name), typed[i++]);
+        QCOMPARE(control<QDateEdit>("dtpCsrq")->date(), QDate(1975, 12, 31));
+        QVERIFY(control<QCheckBox>("Chk_birthday_prompt")->isChecked());
+    }
+
+    void longNameAndPinyin()
+    {
+        click("Cmd_add");
+        const QString name = QString(200, QChar(0x534E));  // 200 × 华
+        type(control("Txt_Number1"), QStringLiteral("C200"));
+        control("Txt_Name1")->setFocus();
+        type(control("Txt_Name1"), name);
+        control("Txt_address")->setFocus();  // the name box loses the focus
+        QCOMPARE(box("txtJm"), EnterCntral().Get_txt_jm(name));
+        QVERIFY(!box("txtJm").isEmpty());
+        tick("k30");
+        click("Cmd_saveuser");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(row(QStringLiteral("select name1 from Acustom where number1='C200'")), name);
+        // The code follows the name in browse mode too.
+        control("Txt_Name1")->setFocus();
+        type(control("Txt_Name1"), QStringLiteral("华兴"));
+        control("Txt_address")->setFocus();
+        QCOMPARE(box("txtJm"), EnterCntral().Get_txt_jm(QStringLiteral("华兴")));
+    }
+
+    void editThenRevertThenSave()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        click("Cmd_edit");
+        QCOMPARE(customerButtons(), QStringLiteral("新增- 恢复+ 保存+ 删除- tree- open"));
+        type(control("Txt_Name1"), QStringLiteral("改过的名字"));
+        tick("k20", false);
+        click("Cmd_edit");  // 恢复: the stored values come back
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("华兴贸易"));
+        QCOMPARE(form->SSTab1->findChild<QLineEdit *>("Txt_Number1")->text(), QStringLiteral("C001"));
+        QVERIFY(kvtest::nodeOf(checks(), "k20").data(Qt::CheckStateRole).toInt() == Qt::Checked);
+
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("华兴'贸易"));
+        type(control("Txt_Number1"), QStringLiteral("C002"));  // editing does not check the code
+        tick("k20", false);
+        tick("k30");
+        click("Cmd_saveuser");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(row(QStringLiteral("select number1||name1 from Acustom where ID=1")), QStringLiteral("C002华兴'贸易"));
+        QCOMPARE(row(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=1 order by 1")),
+                 QStringLiteral("11/30"));
+        QCOMPARE(form->currentCustomer(), 1);
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QStringList parents;
+        for (const QModelIndex &node : treeModel()->customerNodes(1))
+            parents << CategoryTreeModel::key(node.parent());
+        QCOMPARE(parents, (QStringList{"k11", "k30"}));
+        // Its business records are still listed.
+        QCOMPARE(list()->model()->rowCount(), 2);
+    }
+
+    void cancelThenEdit()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        click("Cmd_add");
+        QCOMPARE(box("Txt_Name1"), QString());
+        click("Cmd_add");  // 取消
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QCOMPARE(box("Txt_Number1"), QString());
+        QCOMPARE(form->currentCustomer(), 0);
+        QCOMPARE(list()->model()->rowCount(), 0);
+        click("Cmd_edit");
+        QCOMPARE(messages->texts(), QStringList{"请指定客户！"});
+        QCOMPARE(messages->last().title, QStringLiteral("警告"));
+        QCOMPARE(form->mode(), FrmCustom::Mode::Browse);
+    }
+
+    void deleteCustomer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("answered No") << false;
+        QTest::newRow("answered Yes") << true;
+    }
+
+    void deleteCustomer()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        messages->answer(yes ? vl::MsgAnswer::Yes : vl::MsgAnswer::No);
+        click("Cmd_delete");
+        QCOMPARE(messages->texts(), QStringList{"您确定删除客户[华兴贸易]吗?"});
+        QCOMPARE(messages->last().buttons, vl::MsgButtons::YesNo);
+        QCOMPARE(row(QStringLiteral("select count(*) from Acustom where ID=1")), yes ? "0" : "1");
+        QCOMPARE(row(QStringLiteral("select count(*) from ACustomOperation where Custom_Id=1")), yes ? "0" : "2");
+        // Other customers' records and the memberships stay.
+        QCOMPARE(row(QStringLiteral("select count(*) from ACustomOperation where Custom_Id=2")), QStringLiteral("1"));
+        QCOMPARE(row(QStringLiteral("select count(*) from ACustomAndClass where custom_id=1")), QStringLiteral("2"));
+        QCOMPARE(treeModel()->customerNodes(1).size(), yes ? 0 : 2);
+        QCOMPARE(box("Txt_Name1"), yes ? QString() : QStringLiteral("华兴贸易"));
+        QCOMPARE(list()->model()->rowCount(), yes ? 0 : 2);
+        QCOMPARE(form->currentCustomer(), yes ? 0 : 1);
+    }
+
+    // A save that fails part-way leaves the stored customer and its memberships as they were,
+    // and the form in its mode with what was typed.
+    void saveFailsMidway_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("edit") << false;
+        QTest::newRow("add") << true;
+    }
+
+    void saveFailsMidway()
+    {
+        QFETCH(bool, adding);
+        QVERIFY(data->run(QStringLiteral(
+            "create trigger no_filing before insert on ACustomAndClass begin select raise(abort,'归类失败'); end")));
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        click(adding ? "Cmd_add" : "Cmd_edit");
+        if (adding) {
+            type(control("Txt_Number1"), QStringLiteral("C300"));
+            tick("k11");
+        }
+        type(control("Txt_Name1"), QStringLiteral("新名字"));
+        click("Cmd_saveuser");
+        QCOMPARE(messages->texts().size(), 1);
+        QVERIFY(messages->last().text.startsWith(QStringLiteral("保存失败！错误信息:\r\n")));
+        QVERIFY(messages->last().text.contains(QStringLiteral("归类失败")));
+        QCOMPARE(messages->last().title, QStringLiteral("警告！"));
+        QCOMPARE(form->mode(), adding ? FrmCustom::Mode::Adding : FrmCustom::Mode::Editing);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("新名字"));
+        QCOMPARE(row(QStringLiteral("select name1 from Acustom where ID=1")), QStringLiteral("华兴贸易"));
+        QCOMPARE(row(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=1 order by 1")),
+                 QStringLiteral("11/20"));
+        QCOMPARE(row(QStringLiteral("select count(*) from Acustom")), QStringLiteral("4"));
+        QCOMPARE(row(QStringLiteral("select maxid from idtable where tablename='CustomLb'")), QStringLiteral("100"));
+
+        // Corrected, the same save goes through.
+        QVERIFY(data->run(QStringLiteral("drop trigger no_filing")));
+        messages->clear();
+        click("Cmd_saveuser");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(form->mode(), FrmCustom::Mode::Browse);
+    }
+
+    void saveAfterDeletedElsewhere()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("新名字"));
+        QVERIFY(data->run(QStringLiteral("delete from Acustom where ID=1")));
+        click("Cmd_saveuser");
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("保存失败！错误信息:\r\n该客户已不存在（可能已被其他用户删除）！")});
+        QCOMPARE(form->mode(), FrmCustom::Mode::Editing);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("新名字"));
+        QCOMPARE(row(QStringLiteral("select count(*) from ACustomAndClass where custom_id=1")), QStringLiteral("2"));
+    }
+
+    void businessNeedsCustomer()
+    {
+        for (const char *name : {"Cmd_add2", "Cmd_edit2", "Cmd_delete2"}) {
+            messages->clear();
+            click(name);
+            QCOMPARE(messages->texts(), QStringList{"请指定客户！"});
+            QCOMPARE(messages->last().title, QStringLiteral("警告"));
+        }
+        QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
+    }
+
+    void businessAddAndRoundTrip()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));  // customer 2, one record
+        click("Cmd_add2");
+        QCOMPARE(businessButtons(), QStringLiteral("取消+ 修改- 保存+ 删除- list- open"));
+        control<QDateEdit>("DTPicker1")->setDate(QDate(2024, 6, 7));
+        control<QTimeEdit>("DTPicker2")->setTime(QTime(9, 5, 3));
+        type(control("BcmbJDR"), QStringLiteral("经理"));
+        type(control("BCmb_lx"), QStringLiteral(" 上门拜访 "));
+        type(control("BcmBTelZyd"), QStringLiteral("重要"));
+        type(control("BcmBTelMyd"), QStringLiteral("满意"));
+        type(control("BcmbTelYhd"), QStringLiteral("友好"));
+        type(control("BcmbYwlx"), QStringLiteral("产品销售"));
+        type(control("BcmbQtjg"), QStringLiteral("有意向"));
+        type(control("BtxtJe"), QStringLiteral("12.5元"));
+        type(control("BTxt_nr"), QStringLiteral("O'Neil 说 100% 满意_"));
+        click("Cmd_save2");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(row(QStringLiteral("select Custom_Id||'|'||rq||'|'||manager||'|'||lx||'|'||je||'|'||nr from ACustomOperation"
+                                    " where id=601")),
+                 QStringLiteral("2|2024-06-07 09:05:03|经理|上门拜访|12.5|O'Neil 说 100% 满意_"));
+        QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
+        // Listed and selected; the boxes keep the saved values.
+        QCOMPARE(list()->model()->rowCount(), 2);
+        const QModelIndexList selected = list()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data(kv::CategoryTreeModel::KeyRole).toString(), QStringLiteral("k601"));
+        QCOMPARE(list()->model()->index(selected.first().row(), 1).data().toString(), QStringLiteral("2024-06-07 09:05:03"));
+        QCOMPARE(box("BTxt_nr"), QStringLiteral("O'Neil 说 100% 满意_"));
+        QCOMPARE(form->Frame2->currentRecord(), 601);
+
+        // Clicking it puts date and time back.
+        control<QTimeEdit>("DTPicker2")->setTime(QTime(18, 0, 0));
+        clickListRow(selected.first().row());
+        QCOMPARE(control<QDateEdit>("DTPicker1")->date(), QDate(2024, 6, 7));
+        QCOMPARE(control<QTimeEdit>("DTPicker2")->time(), QTime(9, 5, 3));
+        QCOMPARE(box("BtxtJe"), QStringLiteral("12.5"));
+
+        // Edited right after the add, the new record is the one changed.
+        click("Cmd_edit2");
+        type(control("BTxt_nr"), QStringLiteral("改"));
+        click("Cmd_save2");
+        QCOMPARE(row(QStringLiteral("select nr from ACustomOperation where id in (601,503) order by id")),
+                 QStringLiteral("别的客户/改"));
+    }
+
+    void amount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::newRow("empty") << "" << "0";
+        QTest::newRow("yuan sign") << "12.5元" << "12.5";
+        QTest::newRow("blanks") << " 7 " << "7";
+        QTest::newRow("sign and exponent") << "-3.5e2x" << "-350";
+        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("too large") << "1e999" << "";
+    }
+
+    void amount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        click("Cmd_add2");
+        type(control("BcmbJDR"), QStringLiteral("经理"));
+        type(control("BtxtJe"), typed);
+        click("Cmd_save2");
+        if (stored.isEmpty()) {
+            QCOMPARE(messages->texts(), QStringList{"金额[" + typed + "]不是有效的数字！"});
+            QCOMPARE(form->Frame2->mode(), BusinessRecordFrame::Mode::Adding);
+            QCOMPARE(box("BtxtJe"), typed);
+            QCOMPARE(row(QStringLiteral("select count(*) from ACustomOperation")), QStringLiteral("3"));
+        } else {
+            QVERIFY(messages->messages.isEmpty());
+            QCOMPARE(row(QStringLiteral("select je from ACustomOperation where id=601")), stored);
+        }
+    }
+
+    void businessEditRevertDelete()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        // Without a selected row edit and delete do nothing.
+        click("Cmd_edit2");
+        click("Cmd_delete2");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
+
+        clickListRow(0);
+        click("Cmd_edit2");
+        QCOMPARE(businessButtons(), QStringLiteral("新增- 恢复+ 保存+ 删除- list- open"));
+        type(control("BTxt_nr"), QStringLiteral("丢掉的修改"));
+        type(control("BcmbJDR"), QStringLiteral("业务员"));
+        click("Cmd_edit2");  // 恢复: the values of the list row come back
+        QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
+        QCOMPARE(box("BTxt_nr"), QStringLiteral("别的客户"));
+        QCOMPARE(box("BcmbJDR"), QStringLiteral("经理"));
+
+        click("Cmd_edit2");
+        type(control("BcmbJDR"), QString());
+        click("Cmd_save2");
+        QCOMPARE(messages->texts(), QStringList{"请选择接洽人！"});
+        QCOMPARE(messages->last().title, QString());
+        QCOMPARE(form->Frame2->mode(), BusinessRecordFrame::Mode::Editing);
+        type(control("BcmbJDR"), QStringLiteral("业务员"));
+        type(control("BTxt_nr"), QStringLiteral("改'过"));
+        messages->clear();
+        click("Cmd_save2");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(row(QStringLiteral("select manager||nr from ACustomOperation where id=503")), QStringLiteral("业务员改'过"));
+        QCOMPARE(list()->selectionModel()->selectedRows().value(0).data(kv::CategoryTreeModel::KeyRole).toString(),
+                 QStringLiteral("k503"));
+
+        messages->answer(vl::MsgAnswer::Yes);
+        click("Cmd_delete2");
+        QCOMPARE(messages->texts(), QStringList{"您确定删除内容[改'过]吗?"});
+        QCOMPARE(row(QStringLiteral("select count(*) from ACustomOperation where id=503")), QStringLiteral("0"));
+        QCOMPARE(list()->model()->rowCount(), 0);
+        QCOMPARE(box("BTxt_nr"), QString());
+        QCOMPARE(box("BcmbJDR"), QString());
+    }
+
+    // The customer tree stays usable while a record is edited; another customer drops the edit.
+    void businessModesIndependent()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        click("Cmd_add2");
+        QVERIFY(tree()->isEnabled());
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
+        QCOMPARE(list()->model()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestFrmCustomEdit)
+#include "test_FrmCustom_edit.moc"
