@@ -6,21 +6,28 @@
 //   clicking a customer (its fields, categories and business records),
 //   a quick search with one match (search, FindNode and loading the customer),
 //   FindNode for a customer in two categories.
-// The account set is made once (mkbigaccountset's generator) and kept for later runs.
+//   saving a customer (tree rebuilt) and saving a business record (list refreshed).
+// The account set is made once (mkbigaccountset's generator) and kept for later runs; the saves
+// change the customer's remark and add business records to it.
 #include "app/customer/CategoryStore.h"
 #include "app/customer/CategoryTreeModel.h"
+#include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/CategoryTrees.h"
+#include "app/customer/CustomerStore.h"
 #include "app/customer/FrmCustom.h"
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "bench/BigAccountSet.h"
 #include "syscom/DbConnection.h"
+#include "syscom/MsgBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTreeView>
@@ -89,6 +96,11 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A message would stop the figures: print it instead.
+    vl::setMsgBoxHandler([](const vl::MsgRequest &r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        return vl::MsgAnswer::Ok;
+    });
     const QStringList args = QCoreApplication::arguments();
     const QString path = args.size() > 1 ? args[1] : QStringLiteral("/tmp/kv-customer-bench.dll");
     if (!QFileInfo::exists(path)) {
@@ -212,5 +224,57 @@ int main(int argc, char *argv[])
               settle();
           }));
     print("model: finding the customer's nodes", measure([&] { model->customerNodes(customer); }));
+
+    // Saves write to the account set: they run last, on the customer already loaded.
+    std::printf("\nsaving the customer (edit, two categories) and rebuilding the tree:\n");
+    QList<qint64> categories2;
+    {
+        auto cn = kv::OpenClientConnection();
+        QSqlQuery q = cn.exec(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=?"), {customer});
+        while (q.next())
+            categories2 << q.value(0).toLongLong();
+    }
+    print("bare SQL: update, memberships, commit", measure([&] {
+              auto cn = kv::OpenClientConnection();
+              vl::Transaction tx(cn);
+              cn.exec(QStringLiteral("update Acustom set bz=? where ID=?"), {QStringLiteral("基准"), customer});
+              cn.exec(QStringLiteral("delete from AcustomAndClass where custom_id=?"), {customer});
+              for (qint64 c : categories2)
+                  cn.exec(QStringLiteral("insert into AcustomAndClass(custom_id,customclass_id) values(?,?)"), {customer, c});
+              tx.commit();
+          }));
+    print("store: CustomerStore::update", measure([&] {
+              auto cn = kv::OpenClientConnection();
+              kv::CustomerStore store(cn);
+              kv::CustomerRecord record;
+              QList<qint64> ids;
+              store.load(customer, record, ids);
+              store.update(customer, record, ids);
+          }));
+    print("form: 修改, 保存 (save, tree rebuilt, repaint)", measure([&] {
+              form.Cmd_edit->click();
+              form.Cmd_saveuser->click();
+              settle();
+          }));
+
+    std::printf("\nsaving a business record and refreshing the list:\n");
+    print("bare SQL: counter, insert, commit, list", measure([&] {
+              auto cn = kv::OpenClientConnection();
+              vl::Transaction tx(cn);
+              cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename='ACustomOperation'"));
+              const qint64 id = cn.scalar(QStringLiteral("select maxid from idtable where tablename='ACustomOperation'")).toLongLong();
+              cn.exec(QStringLiteral("insert into ACustomOperation(id,Custom_Id,rq,manager,je) values(?,?,?,?,?)"),
+                      {id, customer, QStringLiteral("2024-01-01 09:00:00"), QStringLiteral("经理"), 1.0});
+              tx.commit();
+              readAll(QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
+                                     " where Custom_Id=? order by rq,id"),
+                      {customer});
+          }));
+    print("form: 新增, 保存 (save, list refreshed, repaint)", measure([&] {
+              form.Frame2->Cmd_add2->click();
+              form.Frame2->BcmbJDR->setEditText(QStringLiteral("经理"));
+              form.Frame2->Cmd_save2->click();
+              settle();
+          }));
     return 0;
 }
