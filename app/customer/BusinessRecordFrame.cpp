@@ -1,6 +1,7 @@
 #include "app/customer/BusinessRecordFrame.h"
 
 #include "app/controls/FormControls.h"
+#include "app/controls/Twips.h"
 #include "app/customer/BusinessRecordModel.h"
 #include "app/customer/BusinessRecordStore.h"
 #include "app/customer/CustomerRights.h"
@@ -27,7 +28,6 @@ namespace {
 
 const QString kSettingsApp = QStringLiteral("Talvory");
 const QString kSettingsSection = QStringLiteral("FrmCustom");
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultWidthTwips = 1500;
 const QStringList kBusinessPrefixes = {QStringLiteral("BTXT"), QStringLiteral("BCMB")};
 
@@ -363,14 +363,14 @@ void BusinessRecordFrame::restoreColumnWidths()
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int stored = qMax(0, kv::GetSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1)).toInt());
         const int twips = i == 0 || stored >= 1 ? stored : kDefaultWidthTwips;
-        LVw1->header()->resizeSection(i, twips / kTwipsPerPixel);
+        LVw1->header()->resizeSection(i, kv::twips(twips));
     }
 }
 
 void BusinessRecordFrame::saveColumnWidths() const
 {
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        const int twips = qMax(0, LVw1->header()->sectionSize(i) * kTwipsPerPixel);
+        const int twips = qMax(0, kv::toTwips(LVw1->header()->sectionSize(i)));
         kv::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1), QString::number(twips));
     }
 }

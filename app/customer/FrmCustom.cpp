@@ -146,30 +146,18 @@ void FrmCustom::buildControls()
 
 void FrmCustom::fillCombos()
 {
-    // The lists in the order they are read; each query fills the boxes beside it.
-    struct Fill {
-        const char *sql;
-        QList<QComboBox *> boxes;
-    };
-    const Fill fills[] = {
-        {"select id,mc from cssz where lx=2  order by sl", {Frame2->BcmBTelMyd, SSTab1->cmbMyd}},
-        {"select id,mc from cssz where lx=1  order by sl", {Frame2->BcmbTelYhd, SSTab1->cmbYhd}},
-        {"select id,mc from cssz where lx=0  order by sl", {Frame2->BcmBTelZyd, SSTab1->cmbZyd}},
-        {"select id,mc from cssz where lx=5 order by sl", {SSTab1->cmbKhly}},
-        {"select id,mc from cssz where lx=3  order by sl", {Frame2->BCmb_lx}},
-        {"select id,mc from cssz where lx=4 order by sl", {Frame2->BcmbJDR}},
-        {"select id,mc from cssz where lx=6 order by sl", {Frame2->BcmbYwlx}},
-        {"select id,mc from cssz where lx=7 order by sl", {Frame2->BcmbQtjg}},
-    };
+    // The lists in the order they are read (all on one connection), each beside its box.
     QString error;
-    for (const Fill &fill : fills) {
-        for (QComboBox *box : fill.boxes) {
-            if (error.isEmpty())
-                kv::FillCombo(box, QString::fromLatin1(fill.sql), QStringLiteral("id"), QStringLiteral("mc"), &error);
-            box->setEditText(QString());
-        }
-    }
-    if (!error.isEmpty()) {
+    const bool filled = kv::FillLookupCombos({{Frame2->BcmBTelMyd, 2}, {SSTab1->cmbMyd, 2}, {Frame2->BcmbTelYhd, 1},
+                                              {SSTab1->cmbYhd, 1}, {Frame2->BcmBTelZyd, 0}, {SSTab1->cmbZyd, 0},
+                                              {SSTab1->cmbKhly, 5}, {Frame2->BCmb_lx, 3}, {Frame2->BcmbJDR, 4},
+                                              {Frame2->BcmbYwlx, 6}, {Frame2->BcmbQtjg, 7}},
+                                             error);
+    for (QComboBox *box : {Frame2->BcmBTelMyd, SSTab1->cmbMyd, Frame2->BcmbTelYhd, SSTab1->cmbYhd, Frame2->BcmBTelZyd,
+                           SSTab1->cmbZyd, SSTab1->cmbKhly, Frame2->BCmb_lx, Frame2->BcmbJDR, Frame2->BcmbYwlx,
+                           Frame2->BcmbQtjg})
+        box->setEditText(QString());
+    if (!filled) {
         kv::NormalPointer();
         vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    QStringLiteral("警告！"));
