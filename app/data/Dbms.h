@@ -5,6 +5,7 @@
 #include "syscom/DbConnection.h"
 
 #include <QList>
+#include <optional>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QString>
@@ -32,6 +33,33 @@ inline int GetRight(const QString &functionKey)
     Q_UNUSED(functionKey);
     return 2;
 }
+
+// The connection one call of a store works on: the caller's, when the store was made on one (to
+// run inside the caller's transaction), else a fresh connection to the account set in use for the
+// length of the call. A connection that did not open makes the call's first statement fail with
+// the reason, so the store reports it through its errorText() like any other failure.
+//
+// Usage in a store method:
+//   CallConnection cn(m_given);          // m_given: the caller's connection or nullptr
+//   QSqlQuery q = cn->exec(...);
+class CallConnection
+{
+public:
+    explicit CallConnection(vl::DbConnection *given) : m_given(given)
+    {
+        if (!given)
+            m_own.emplace();
+    }
+    vl::DbConnection &operator*() { return m_own ? m_own->cn : *m_given; }
+    vl::DbConnection *operator->() { return &**this; }
+
+private:
+    struct Own {
+        vl::DbConnection cn = OpenClientConnection();
+    };
+    vl::DbConnection *m_given;
+    std::optional<Own> m_own;
+};
 
 // cn.exec for a list of values made at run time (the column lists of TableColumns.h): prepares
 // `sql`, binds `values` in order and runs it. On failure cn.errorText() tells why and the query

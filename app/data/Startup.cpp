@@ -3,6 +3,7 @@
 #include "app/data/ConnectionCheck.h"
 #include "app/data/FrmFresh.h"
 #include "app/data/MouseState.h"
+#include "app/main/MDIForm1.h"
 #include "app/main/frmLog.h"
 #include "app/maintenance/ZT_select.h"
 #include "syscom/Comm_oper.h"
@@ -77,7 +78,26 @@ void Main()
     }
     BusyPointer();
     auto *login = new frmLog;
+    QObject::connect(login, &frmLog::loggedIn, [] { MDIForm1::showMain(); });
     login->show();
+    // The splash window goes once the login window is up.
+    UnloadSplash();
+    NormalPointer();
+}
+
+void RunZtSelect()
+{
+    bool confirmed = false;
+    {
+        ZT_select dialog(QApplication::activeWindow());
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (!confirmed)
+        return;
+    // A new default account set: the program starts again on it.
+    if (MDIForm1 *main = MDIForm1::instance())
+        main->close();
+    Main();
 }
 
 bool AnyWindowVisible()

@@ -7,6 +7,10 @@ namespace kv {
 // Runs at program start and again after a new default account set has been chosen.
 void Main();
 
+// Shows ZT_select modally; when a new default account set was confirmed, closes the main
+// window and runs start-up again.
+void RunZtSelect();
+
 // Reads DefaultPath from data/ZtDefault.ini ([Norwent] Dfile). Shows the error and returns false
 // when the file cannot be read.
 bool ReadDefaultPath();

@@ -1,5 +1,7 @@
 #include "app/lookup/LookupStore.h"
 
+#include "app/data/Dbms.h"
+
 #include "syscom/DbConnection.h"
 
 #include <QRegularExpression>
@@ -44,24 +46,25 @@ QString FormatLookupOrder(const QVariant &sl)
     return QString::number(value, 'g', 15);
 }
 
-bool LookupStore::fail()
+bool LookupStore::fail(vl::DbConnection &cn)
 {
-    m_error = m_cn.errorText();
+    m_error = cn.errorText();
     return false;
 }
 
-LookupStore::Saved LookupStore::failedSave()
+LookupStore::Saved LookupStore::failedSave(vl::DbConnection &cn)
 {
-    fail();
+    fail(cn);
     return Saved::Failed;
 }
 
 bool LookupStore::entries(int lx, QList<LookupEntry> &out)
 {
     out.clear();
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
+    CallConnection cn(m_given);
+    QSqlQuery q = cn->exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
     if (!q.isActive())
-        return fail();
+        return fail(*cn);
     while (q.next())
         out.append(LookupEntry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)});
     return true;
@@ -69,10 +72,16 @@ bool LookupStore::entries(int lx, QList<LookupEntry> &out)
 
 LookupStore::Taken LookupStore::nameTaken(int lx, const QString &name, qint64 exceptId)
 {
-    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) as sl from cssz where mc=? and lx=? and id<>?"),
-                                       {name.trimmed(), lx, exceptId});
+    CallConnection cn(m_given);
+    return nameTakenOn(*cn, lx, name, exceptId);
+}
+
+LookupStore::Taken LookupStore::nameTakenOn(vl::DbConnection &cn, int lx, const QString &name, qint64 exceptId)
+{
+    const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from cssz where mc=? and lx=? and id<>?"),
+                                     {name.trimmed(), lx, exceptId});
     if (!count.isValid()) {
-        fail();
+        fail(cn);
         return Taken::Failed;
     }
     return count.toLongLong() > 0 ? Taken::Yes : Taken::No;
@@ -80,21 +89,24 @@ LookupStore::Taken LookupStore::nameTaken(int lx, const QString &name, qint64 ex
 
 LookupStore::Saved LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
 {
+    CallConnection cn(m_given);
+    if (!cn->isOpen())
+        return failedSave(*cn);
     // One transaction: a second program instance cannot slip the same name in between.
-    vl::Transaction tx(m_cn);
+    vl::Transaction tx(*cn);
     if (!tx.isActive())
-        return failedSave();
-    switch (nameTaken(lx, name)) {
+        return failedSave(*cn);
+    switch (nameTakenOn(*cn, lx, name, 0)) {
     case Taken::Failed: return Saved::Failed;
     case Taken::Yes: return Saved::Duplicate;
     case Taken::No: break;
     }
-    QSqlQuery q = m_cn.exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
+    QSqlQuery q = cn->exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
     if (!q.isActive())
-        return failedSave();
+        return failedSave(*cn);
     const qint64 id = q.lastInsertId().toLongLong();
     if (!tx.commit())
-        return failedSave();
+        return failedSave(*cn);
     if (newId)
         *newId = id;
     return Saved::Done;
@@ -102,31 +114,35 @@ LookupStore::Saved LookupStore::add(int lx, const QString &name, double sl, qint
 
 LookupStore::Saved LookupStore::change(qint64 id, int lx, const QString &name, double sl)
 {
-    vl::Transaction tx(m_cn);
+    CallConnection cn(m_given);
+    if (!cn->isOpen())
+        return failedSave(*cn);
+    vl::Transaction tx(*cn);
     if (!tx.isActive())
-        return failedSave();
-    switch (nameTaken(lx, name, id)) {
+        return failedSave(*cn);
+    switch (nameTakenOn(*cn, lx, name, id)) {
     case Taken::Failed: return Saved::Failed;
     case Taken::Yes: return Saved::Duplicate;
     case Taken::No: break;
     }
-    QSqlQuery q = m_cn.exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
+    QSqlQuery q = cn->exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
     if (!q.isActive())
-        return failedSave();
+        return failedSave(*cn);
     if (q.numRowsAffected() == 0) {
         // Removed meanwhile (by a second program instance): nothing was saved.
         m_error = QStringLiteral("该条目已不存在。");
         return Saved::Failed;
     }
     if (!tx.commit())
-        return failedSave();
+        return failedSave(*cn);
     return Saved::Done;
 }
 
 bool LookupStore::remove(qint64 id)
 {
-    if (!m_cn.exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
-        return fail();
+    CallConnection cn(m_given);
+    if (!cn->exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
+        return fail(*cn);
     return true;
 }
 

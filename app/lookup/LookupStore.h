@@ -33,10 +33,14 @@ struct LookupEntry {
     QVariant sl;  // a double, or NULL in rows written by other means
 };
 
+// Each call works on its own connection to the account set in use, unless the store was made on a
+// connection of the caller's (several lists read on one connection). A failure, also a file that
+// does not open, is reported by the call's result with errorText().
 class LookupStore
 {
 public:
-    explicit LookupStore(vl::DbConnection &connection) : m_cn(connection) {}
+    LookupStore() = default;
+    explicit LookupStore(vl::DbConnection &connection) : m_given(&connection) {}
 
     // The entries of list `lx`, ordered by sl (equal orders by id). False with errorText().
     bool entries(int lx, QList<LookupEntry> &out);
@@ -59,10 +63,11 @@ public:
     QString errorText() const { return m_error; }
 
 private:
-    bool fail();
-    Saved failedSave();
+    bool fail(vl::DbConnection &cn);
+    Saved failedSave(vl::DbConnection &cn);
+    Taken nameTakenOn(vl::DbConnection &cn, int lx, const QString &name, qint64 exceptId);
 
-    vl::DbConnection &m_cn;
+    vl::DbConnection *m_given = nullptr;
     QString m_error;
 };
 

@@ -4,7 +4,6 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
-#include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/LookupStore.h"
 #include "syscom/MsgBox.h"
@@ -134,11 +133,10 @@ bool frmCssz::LoadCsszList(int lx)
     QTreeWidget *list = ListView1[size_t(lx)];
     list->clear();
     QList<kv::LookupEntry> entries;
-    auto cn = kv::OpenClientConnection();
-    kv::LookupStore store(cn);
-    if (!cn.isOpen() || !store.entries(lx, entries)) {
+    kv::LookupStore store;
+    if (!store.entries(lx, entries)) {
         kv::NormalPointer();
-        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + (cn.isOpen() ? store.errorText() : cn.errorText()),
+        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + store.errorText(),
                    vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;
     }
@@ -232,15 +230,9 @@ void frmCssz::save()
     QString error;
     {
         kv::BusyGuard busy;
-        auto cn = kv::OpenClientConnection();
-        kv::LookupStore store(cn);
-        if (!cn.isOpen()) {
-            result = kv::LookupStore::Saved::Failed;
-            error = cn.errorText();
-        } else {
-            result = editing ? store.change(id, lx, name, *order) : store.add(lx, name, *order);
-            error = store.errorText();
-        }
+        kv::LookupStore store;
+        result = editing ? store.change(id, lx, name, *order) : store.add(lx, name, *order);
+        error = store.errorText();
     }
     switch (result) {
     case kv::LookupStore::Saved::Duplicate:
@@ -276,10 +268,9 @@ void frmCssz::deleteEntry()
     QString error;
     {
         kv::BusyGuard busy;
-        auto cn = kv::OpenClientConnection();
-        kv::LookupStore store(cn);
-        removed = cn.isOpen() && store.remove(idOfRow(row));
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        kv::LookupStore store;
+        removed = store.remove(idOfRow(row));
+        error = store.errorText();
     }
     if (!removed) {
         vl::MsgBox(QStringLiteral("删除失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,

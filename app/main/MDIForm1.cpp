@@ -2,6 +2,8 @@
 
 #include "app/customer/FrmCustom.h"
 #include "app/data/MouseState.h"
+#include "app/data/ProgramEvents.h"
+#include "app/data/Startup.h"
 #include "app/lookup/frmCssz.h"
 #include "app/main/Navigation.h"
 #include "app/main/NavigationBar.h"
@@ -71,6 +73,8 @@ MDIForm1::MDIForm1(QWidget *parent) : QMainWindow(parent)
     createPanels();
     resize(1024, 700);
     current() = this;
+    connect(&kv::ProgramEvents::instance(), &kv::ProgramEvents::accountSetReplaced, this,
+            &MDIForm1::endAfterAccountSetReplaced);
     buildNavigation();
 }
 
@@ -322,6 +326,15 @@ void MDIForm1::openAbout()
     Q_EMIT commandStarted(QStringLiteral("frmabout"));
     frmabout dialog(this);
     dialog.exec();
+}
+
+void MDIForm1::endAfterAccountSetReplaced(QObject *reporter)
+{
+    // The reporting dialog is still inside its handler: detached first, so that deleting this
+    // window does not delete it under its caller.
+    if (auto *dialog = qobject_cast<QWidget *>(reporter); dialog && isAncestorOf(dialog))
+        dialog->setParent(nullptr, dialog->windowFlags());
+    close();
 }
 
 void MDIForm1::closeActiveChild()

@@ -60,6 +60,8 @@ private:
     void clearBusinessData();
     void openAbout();
     void closeActiveChild();
+    // The account set was restored or emptied: the program ends (see kv::ProgramEvents).
+    void endAfterAccountSetReplaced(QObject *reporter);
     // The command "退出": asks, then closes every window of the program (children first).
     void exitProgram();
 

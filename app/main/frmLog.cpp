@@ -4,11 +4,9 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/data/AccountSet.h"
-#include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/data/Schema.h"
-#include "app/data/Startup.h"
-#include "app/main/MDIForm1.h"
+#include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
 
 #include <QDir>
@@ -17,25 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace kv {
-
-std::optional<bool> PasswordMatches(const QString &password, QString &errText)
-{
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen()) {
-        errText = cn.errorText();
-        return std::nullopt;
-    }
-    QSqlQuery q = cn.exec(QStringLiteral("select * from user1 where pwd=?"), {password});
-    if (!q.isActive()) {
-        errText = cn.errorText();
-        return std::nullopt;
-    }
-    return q.next();
-}
-
-}  // namespace kv
 
 frmLog::frmLog(QWidget *parent) : QDialog(parent)
 {
@@ -75,31 +54,30 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
     // The hint on the initial password shows until the first successful login.
     if (QDir(kv::LoginMarkerFolder()).exists())
         lblPassword->hide();
-    kv::UnloadSplash();
     kv::NormalPointer();
 }
 
 void frmLog::logIn()
 {
-    QString errText;
-    std::optional<bool> ok;
+    kv::UserStore users;
+    kv::UserStore::Login login;
     {
         kv::BusyGuard busy;
-        ok = kv::PasswordMatches(Text1->text(), errText);
+        login = users.checkLogin(Text1->text());
     }
-    if (!ok) {
-        vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + errText,
+    if (login == kv::UserStore::Login::Failed) {
+        vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + users.errorText(),
                    vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
         Text1->setFocus();
         return;
     }
-    if (!*ok) {
+    if (login == kv::UserStore::Login::Refused) {
         vl::MsgBox(QStringLiteral("密码错误 ！"));
         Text1->setFocus();
         return;
     }
     // The marker only hides the hint; a read-only program folder just keeps showing it.
     QDir().mkpath(kv::LoginMarkerFolder());
-    MDIForm1::showMain();
+    Q_EMIT loggedIn();
     close();
 }

@@ -2,7 +2,6 @@
 // The login dialog: the password of the account set opens the main window.
 #include <QDialog>
 
-#include <optional>
 
 class ImgOneLabel;
 class QGroupBox;
@@ -15,8 +14,12 @@ class frmLog : public QDialog
 public:
     explicit frmLog(QWidget *parent = nullptr);
 
-    // Checks the typed password; on success opens the main window and closes the dialog.
+    // Checks the typed password; on success reports loggedIn() and closes the dialog (start-up
+    // opens the main window).
     void logIn();
+
+Q_SIGNALS:
+    void loggedIn();
 
 private:
     QGroupBox *Frame1 = nullptr;
@@ -27,8 +30,3 @@ private:
     ImgOneLabel *myCmdCancel = nullptr;
 };
 
-namespace kv {
-// Whether `password` opens the account set in use: any user1 row with that password. Returns
-// std::nullopt with `errText` set when the account set cannot be read.
-std::optional<bool> PasswordMatches(const QString &password, QString &errText);
-}  // namespace kv

@@ -2,7 +2,6 @@
 
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
-#include "app/data/Dbms.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
 
@@ -60,40 +59,25 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
 
 void passxg::changePassword()
 {
-    auto cn = kv::OpenClientConnection();
-    if (!cn.isOpen()) {
-        vl::MsgBox(cn.errorText());
-        return;
-    }
-    kv::UserStore users(cn);
-    QString stored;
-    switch (users.password(kv::kUserCode, stored)) {
-    case kv::UserStore::Read::Failed:
+    kv::UserStore users;
+    switch (users.changePassword(oldpassword->text(), newpassword->text(), surepassword->text())) {
+    case kv::UserStore::Change::Failed:
         vl::MsgBox(users.errorText());
         return;
-    case kv::UserStore::Read::Missing:
-        // Without the account there is nothing to compare the old password with.
+    case kv::UserStore::Change::Missing:
         vl::MsgBox(QStringLiteral("用户表中没有用户 %1。").arg(kv::kUserCode));
         return;
-    case kv::UserStore::Read::Found:
-        break;
-    }
-    // Passwords compare without regard to letter case, as at login.
-    if (stored.trimmed().compare(oldpassword->text().trimmed(), Qt::CaseInsensitive) != 0) {
+    case kv::UserStore::Change::WrongOld:
         vl::MsgBox(QStringLiteral("旧密码错误!"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
         oldpassword->setFocus();
         return;
-    }
-    const QString password = newpassword->text().trimmed();
-    if (password != surepassword->text().trimmed()) {
+    case kv::UserStore::Change::Mismatch:
         vl::MsgBox(QStringLiteral("新密码与确认密码不一致！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation,
                    QStringLiteral("警告"));
         surepassword->setFocus();
         return;
-    }
-    if (!users.setPasswordOfAll(password)) {
-        vl::MsgBox(users.errorText());
-        return;
+    case kv::UserStore::Change::Done:
+        break;
     }
     vl::MsgBox(QStringLiteral("新密码已生效！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("提示"));
     accept();

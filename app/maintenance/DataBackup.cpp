@@ -1,6 +1,7 @@
 #include "app/maintenance/DataBackup.h"
 
 #include "app/controls/FormControls.h"
+#include "app/maintenance/PathChoice.h"
 #include "app/data/MouseState.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
@@ -64,13 +65,9 @@ DataBackup::DataBackup(QWidget *parent) : CopyDialog(parent)
 
 void DataBackup::chooseFile()
 {
-    vl::FileDialogRequest request;
-    request.mode = vl::FileDialogRequest::Save;
-    request.title = QStringLiteral("请您输入备份文件名称");
-    request.filter = QStringLiteral("(ACCESS文件)*.DLL|*.DLL");
-    request.fileName = kv::AccountSetFiles::suggestedBackupName(QDate::currentDate());
-    if (const auto path = vl::FileDialog(request))
-        Txt_path->setText(*path);
+    kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Save, QStringLiteral("请您输入备份文件名称"),
+                                  QStringLiteral("(ACCESS文件)*.DLL|*.DLL"),
+                                  kv::AccountSetFiles::suggestedBackupName(QDate::currentDate())});
 }
 
 void DataBackup::makeBackup()
@@ -107,12 +104,6 @@ void DataBackup::makeBackup()
 }
 
 namespace kv {
-
-void RunDataBackup()
-{
-    DataBackup dialog(QApplication::activeWindow());
-    dialog.exec();
-}
 
 QString BackupRefusalText(const QString &activeCaption)
 {

@@ -26,8 +26,6 @@ private:
 };
 
 namespace kv {
-// Shows DataBackup modally over the active window.
-void RunDataBackup();
 // The main window's refusal while one of its child windows is active.
 QString BackupRefusalText(const QString &activeCaption);
 }  // namespace kv

@@ -2,7 +2,7 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/MouseState.h"
-#include "app/main/MDIForm1.h"
+#include "app/data/ProgramEvents.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/MsgBox.h"
@@ -18,13 +18,11 @@ void ClearBusinessData()
     if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, QStringLiteral("警告！")) != vl::MsgAnswer::Yes)
         return;
 
-    MDIForm1 *main = MDIForm1::instance();
     QString errText;
     bool backedUp = false;
     {
         BusyGuard busy;
-        CopyProgressWindow progress(main ? static_cast<QWidget *>(main) : QApplication::activeWindow(),
-                                    QStringLiteral("正在备份数据，请稍候..."));
+        CopyProgressWindow progress(QApplication::activeWindow(), QStringLiteral("正在备份数据，请稍候..."));
         backedUp = AccountSetFiles::backup(DataPath, AccountSetFiles::automaticBackupPath(QDateTime::currentDateTime()),
                                            errText, progress.callback());
     }
@@ -43,9 +41,8 @@ void ClearBusinessData()
         return;
     }
     vl::MsgBox(QStringLiteral("ok"), vl::MsgButtons::Ok, vl::MsgIcon::None);
-    // The program ends: the user starts it again on the emptied account set.
-    if ((main = MDIForm1::instance()))
-        main->close();
+    // The main window ends the program: the user starts it again on the emptied account set.
+    Q_EMIT ProgramEvents::instance().accountSetReplaced(nullptr);
 }
 
 QString ClearRefusalText(const QString &activeCaption)

@@ -6,7 +6,7 @@
 namespace kv {
 
 // Asks first; backs the account set up to the program folder; empties the business tables in
-// one transaction; closes the main window. The main window checks beforehand that none of its
+// one transaction; reports kv::ProgramEvents::accountSetReplaced (the main window closes). The main window checks beforehand that none of its
 // child windows is active (ClearRefusalText).
 void ClearBusinessData();
 

@@ -1,9 +1,10 @@
 #include "app/maintenance/DataRestore.h"
 
 #include "app/controls/FormControls.h"
+#include "app/maintenance/PathChoice.h"
 #include "app/data/ConnectionCheck.h"
 #include "app/data/MouseState.h"
-#include "app/main/MDIForm1.h"
+#include "app/data/ProgramEvents.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/AccountSetCopy.h"
@@ -43,12 +44,9 @@ DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
     setWindowTitle(kTitle + QStringLiteral("-----数据恢复"));
     setWindowIcon(QApplication::windowIcon());
 
-    Label1 = kv::makeLabel("Label1", QStringLiteral("已备份的文件路径"), this);
-    Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择您已经备份的文件"), this);
-    Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
-    Txt_path->setMinimumWidth(420);
-    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定恢复"), this);
-    Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消恢复"), this);
+    const kv::PathControls c = kv::MakePathControls(this, QStringLiteral("已备份的文件路径"), QStringLiteral("选择您已经备份的文件"),
+                                                    QStringLiteral("确定恢复"), QStringLiteral("取消恢复"));
+    std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
@@ -64,13 +62,8 @@ DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
 
 void DataRestore::chooseFile()
 {
-    vl::FileDialogRequest request;
-    request.mode = vl::FileDialogRequest::Open;
-    request.title = QStringLiteral("请您选择备份文件");
-    request.filter = QStringLiteral("(ACCESS文件)*.DLL|*.DLL");
-    request.fileName = Txt_path->text().trimmed();
-    if (const auto path = vl::FileDialog(request))
-        Txt_path->setText(*path);
+    kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择备份文件"),
+                                  QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), Txt_path->text().trimmed()});
 }
 
 void DataRestore::restore()
@@ -122,27 +115,11 @@ void DataRestore::restore()
     }
     vl::MsgBox(QStringLiteral("恭喜！恢复成功！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
     accept();
-    // The program ends: the user starts it again on the restored data.
-    if (MDIForm1 *main = MDIForm1::instance()) {
-        // Detached first, so that deleting the main window does not delete this dialog while
-        // its caller still holds it.
-        for (QObject *owner = parent(); owner; owner = owner->parent()) {
-            if (owner == main) {
-                setParent(nullptr, windowFlags());
-                break;
-            }
-        }
-        main->close();
-    }
+    // The main window ends the program: the user starts it again on the restored data.
+    Q_EMIT kv::ProgramEvents::instance().accountSetReplaced(this);
 }
 
 namespace kv {
-
-void RunDataRestore()
-{
-    DataRestore dialog(QApplication::activeWindow());
-    dialog.exec();
-}
 
 QString RestoreRefusalText(const QString &activeCaption)
 {

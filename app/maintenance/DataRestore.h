@@ -15,7 +15,7 @@ public:
     // Asks for the backup file with the open dialog and puts the chosen path into Txt_path.
     void chooseFile();
     // Checks the backup in Txt_path, asks, and replaces the account set in use by it. After a
-    // restore the dialog and the main window close, so the program ends.
+    // restore the dialog closes and reports kv::ProgramEvents::accountSetReplaced.
     void restore();
 
 private:
@@ -27,8 +27,6 @@ private:
 };
 
 namespace kv {
-// Shows DataRestore modally over the active window.
-void RunDataRestore();
 // The main window's refusal while one of its child windows is active (also used for the
 // default account-set command).
 QString RestoreRefusalText(const QString &activeCaption);

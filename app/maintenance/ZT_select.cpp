@@ -1,10 +1,9 @@
 #include "app/maintenance/ZT_select.h"
 
 #include "app/controls/FormControls.h"
+#include "app/maintenance/PathChoice.h"
 #include "app/data/ConnectionCheck.h"
 #include "app/data/MouseState.h"
-#include "app/data/Startup.h"
-#include "app/main/MDIForm1.h"
 #include "syscom/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
@@ -29,12 +28,10 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ZT_select"));
     setWindowTitle(QStringLiteral("设置默认帐套"));
 
-    Label1 = kv::makeLabel("Label1", QStringLiteral("设置默认帐套路径"), this);
-    Cmd_select = kv::makeButton("Cmd_select", QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), this);
-    Txt_path = kv::makeLineEdit("Txt_path", this, Label1);
-    Txt_path->setMinimumWidth(420);
-    Cmd_sure = kv::makeButton("Cmd_sure", QStringLiteral("确定"), this);
-    Cmd_exit = kv::makeButton("Cmd_exit", QStringLiteral("取消"), this);
+    const kv::PathControls c = kv::MakePathControls(
+        this, QStringLiteral("设置默认帐套路径"), QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"),
+        QStringLiteral("确定"), QStringLiteral("取消"));
+    std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
     // A focused button takes Enter; in the path box Enter confirms the path typed there.
     for (QPushButton *button : {Cmd_select, Cmd_sure, Cmd_exit})
         button->setAutoDefault(true);
@@ -60,13 +57,8 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
 
 void ZT_select::chooseFile()
 {
-    vl::FileDialogRequest request;
-    request.mode = vl::FileDialogRequest::Open;
-    request.title = QStringLiteral("请您选择帐套");
-    request.filter = QStringLiteral("(ACCESS文件)*.dll|*.dll");
-    request.fileName = Txt_path->text().trimmed();
-    if (const auto path = vl::FileDialog(request))
-        Txt_path->setText(*path);
+    kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择帐套"),
+                                  QStringLiteral("(ACCESS文件)*.dll|*.dll"), Txt_path->text().trimmed()});
 }
 
 void ZT_select::confirm()
@@ -103,21 +95,3 @@ void ZT_select::confirm()
     inform(QStringLiteral("默认帐套设置完毕！"));
     accept();
 }
-
-namespace kv {
-
-void RunZtSelect()
-{
-    bool confirmed = false;
-    {
-        ZT_select dialog(QApplication::activeWindow());
-        confirmed = dialog.exec() == QDialog::Accepted;
-    }
-    if (!confirmed)
-        return;
-    if (MDIForm1 *main = MDIForm1::instance())
-        main->close();
-    Main();
-}
-
-}  // namespace kv

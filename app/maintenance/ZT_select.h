@@ -24,9 +24,3 @@ private:
     QPushButton *Cmd_sure = nullptr;
     QPushButton *Cmd_exit = nullptr;
 };
-
-namespace kv {
-// Shows ZT_select modally; when a new default account set was confirmed, closes the main
-// window and runs start-up again.
-void RunZtSelect();
-}  // namespace kv

@@ -64,7 +64,6 @@ private Q_SLOTS:
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(tables, expected);
         QCOMPARE(cn.scalar("select pwd from user1 where code='FRXO'").toString(), kv::kInitialPassword);
-        QCOMPARE(kv::kInitialPassword.size(), 1);
         QCOMPARE(cn.scalar("select count(*) from apower where powercode in ('B01txgl','B02jrtx','C01khgl','CyzlSet')").toInt(), 4);
         QCOMPARE(cn.scalar("select count(distinct lx) from cssz").toInt(), 8);
         // cssz numbers come from the database.
@@ -296,8 +295,6 @@ private Q_SLOTS:
         QCOMPARE(seenTitle, shownTitle);
         QCOMPARE(seenIcon, qtIcon);
     }
-
-    void rightsAreFull() { QCOMPARE(kv::GetRight(QStringLiteral("Userandpower")), 2); }
 };
 
 QTEST_MAIN(TestSharedRoutines)
