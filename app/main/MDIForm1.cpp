@@ -332,8 +332,14 @@ void MDIForm1::endAfterAccountSetReplaced(QObject *reporter)
 {
     // The reporting dialog is still inside its handler: detached first, so that deleting this
     // window does not delete it under its caller.
-    if (auto *dialog = qobject_cast<QWidget *>(reporter); dialog && isAncestorOf(dialog))
-        dialog->setParent(nullptr, dialog->windowFlags());
+    if (auto *dialog = qobject_cast<QWidget *>(reporter)) {
+        for (QObject *owner = dialog->parent(); owner; owner = owner->parent()) {
+            if (owner == this) {
+                dialog->setParent(nullptr, dialog->windowFlags());
+                break;
+            }
+        }
+    }
     close();
 }
 
