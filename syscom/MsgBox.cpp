@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vl {
@@ -60,6 +61,17 @@ MsgAnswer showRealBox(const MsgRequest &request)
     return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
 }
 
+// The extension of the first filter when it names exactly one ("*.DLL" -> "dll"), else empty.
+QString defaultSuffix(const QString &pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return {};
+    static const QRegularExpression onePattern(QStringLiteral("^\\*\\.([A-Za-z0-9]+)$"));
+    const QRegularExpressionMatch match = onePattern.match(parts[1].trimmed());
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
 }  // namespace
 
 MsgAnswer MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
@@ -94,14 +106,22 @@ std::optional<QString> FileDialog(const FileDialogRequest &request)
         return fileHandler()(request);
     QWidget *parent = QApplication::activeWindow();
     const QString filter = toQtFilter(request.filter);
-    const QString path = request.mode == FileDialogRequest::Save
-        // The caller decides about an existing file (a backup overwrites it without asking).
-        ? QFileDialog::getSaveFileName(parent, request.title, request.fileName, filter, nullptr,
-                                       QFileDialog::DontConfirmOverwrite)
-        : QFileDialog::getOpenFileName(parent, request.title, request.fileName, filter);
-    if (path.isEmpty())
+    if (request.mode == FileDialogRequest::Open) {
+        const QString path = QFileDialog::getOpenFileName(parent, request.title, request.fileName, filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+    QFileDialog dialog(parent, request.title, request.fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The caller decides about an existing file (a backup overwrites it without asking).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension gets the filter's, so the open dialogs, which list only
+    // that extension, find the file again.
+    dialog.setDefaultSuffix(defaultSuffix(request.filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return path;
+    return dialog.selectedFiles().constFirst();
 }
 
 void setFileDialogHandler(FileDialogHandler handler) { fileHandler() = std::move(handler); }
