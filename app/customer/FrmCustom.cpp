@@ -112,11 +112,15 @@ void FrmCustom::buildControls()
     rightLayout->addLayout(buttons);
     rightLayout->addWidget(Frame2, 2);
 
+    // The right side asks for much more than its share; without a floor of its own the tree
+    // pane would get only its minimum and the keyword box would shrink to a few characters.
+    left->setMinimumWidth(260);
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(splitter);
     resize(1100, 720);

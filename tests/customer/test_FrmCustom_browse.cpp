@@ -174,6 +174,25 @@ private Q_SLOTS:
         QVERIFY(messages->messages.isEmpty());
     }
 
+    void keywordBoxIsWideEnoughToRead_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize();
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+
+    void keywordBoxIsWideEnoughToRead()
+    {
+        QFETCH(QSize, size);
+        if (size.isValid())
+            form->resize(size);
+        QCoreApplication::processEvents();
+        // Room for about ten Chinese characters of a customer's name.
+        const int tenCharacters = control("CTxt_CustomName")->fontMetrics().horizontalAdvance(QStringLiteral("客户名称客户名称客户"));
+        QVERIFY2(control("CTxt_CustomName")->width() >= tenCharacters,
+                 qPrintable(QString::number(control("CTxt_CustomName")->width())));
+    }
+
     void dropDownListsFromLookupLists()
     {
         // Each list starts with the blank choice, then the entries in their order.
