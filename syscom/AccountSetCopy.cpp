@@ -1,5 +1,6 @@
 #include "syscom/AccountSetCopy.h"
 
+#include "syscom/CopyTempFile.h"
 #include "syscom/SqlCipherDriver.h"
 
 #include <sqlite3.h>
@@ -8,11 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,13 @@ QString sqliteText(sqlite3 *db, int rc)
 }
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString nameTooLong(const QString &target)
+{
+    return QStringLiteral("文件名太长，无法写入“%1”：文件名最多 %2 字节（一个汉字占 3 字节），请使用较短的文件名。")
+        .arg(QDir::toNativeSeparators(target))
+        .arg(NAME_MAX);
+}
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
@@ -145,39 +153,6 @@ private:
 
     sqlite3 *m_db = nullptr;
     int m_rc = SQLITE_OK;
-};
-
-// Removes the temporary copy (and a journal SQLite may have left beside it) unless it was
-// renamed over the target.
-class TemporaryCopy
-{
-public:
-    ~TemporaryCopy()
-    {
-        if (!m_path.isEmpty() && !m_kept) {
-            QFile::remove(m_path);
-            QFile::remove(m_path + QLatin1String("-journal"));
-        }
-    }
-    bool create(const QString &target, QString &errText)
-    {
-        const QFileInfo info(target);
-        QTemporaryFile file(info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1String(".XXXXXX.tmp"));
-        file.setAutoRemove(false);
-        if (!file.open()) {
-            errText = QStringLiteral("无法在“%1”中写入文件：%2").arg(QDir::toNativeSeparators(info.absolutePath()), file.errorString());
-            return false;
-        }
-        m_path = file.fileName();
-        file.close();
-        return true;
-    }
-    const QString &path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    QString m_path;
-    bool m_kept = false;
 };
 
 // The file a target path finally names: a symbolic link is followed, so the link survives.
@@ -317,8 +292,14 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         return false;
     }
 
-    TemporaryCopy copy;
-    if (!copy.create(finalTarget, errText))
+    if (QFile::encodeName(targetInfo.fileName()).size() > NAME_MAX) {
+        errText = nameTooLong(finalTarget);
+        return false;
+    }
+    // Copies left behind by a copy that was killed take the disk's space and hold customer data.
+    RemoveStaleCopies(targetInfo.absolutePath());
+    CopyTempFile copy;
+    if (!copy.create(targetInfo.absolutePath(), errText))
         return false;
     {
         RawConnection src;
@@ -404,8 +385,11 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         }
     }
 
+    copy.unlock();
     if (::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(finalTarget).constData()) != 0) {
-        errText = QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(finalTarget), systemText(errno));
+        const int error = errno;
+        errText = error == ENAMETOOLONG ? nameTooLong(finalTarget)
+                                        : QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(finalTarget), systemText(error));
         return false;
     }
     copy.keep();

@@ -2,6 +2,7 @@
 
 #include "syscom/CMdl.h"
 #include "syscom/MsgBox.h"
+#include "syscom/SmallFile.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,15 +68,12 @@ enum class IniRead { Ok, Missing, Failed };
 
 IniRead readIni(const QString &path, IniFile &ini)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    vl::SmallFile file = vl::ReadSmallFile(path);
+    if (file.outcome == vl::SmallFile::Missing)
         return IniRead::Missing;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    if (file.outcome != vl::SmallFile::Ok)
         return IniRead::Failed;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return IniRead::Failed;
+    QByteArray bytes = std::move(file.bytes);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         ini.bom = true;
         bytes.remove(0, 3);

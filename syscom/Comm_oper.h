@@ -21,7 +21,9 @@ public:
     // `key` of [`Section`] in `iniFIle`; section and key names compare without regard to case;
     // a missing file, section or key gives `defValue`. At most 254 characters come back.
     // Spaces and tabs around names and values do not count, and a value in quotation marks
-    // comes back without them. The file is UTF-8 (GBK is read too).
+    // comes back without them. The file is UTF-8 (GBK is read too). Only a regular file of at
+    // most 1 MB is read; anything else in its place (a FIFO, a device, a huge file) gives
+    // `defValue` at once.
     QString GetINI(const QString &iniFIle, const QString &Section, const QString &key,
                    const QString &defValue = QString());
     // Writes `key`=`Value` (cut to 256 characters) into [`Section`], creating file, section
@@ -29,7 +31,8 @@ public:
     // A value with blanks at its ends, or in quotation marks itself, is written in quotation
     // marks, so that GetINI returns it exactly.
     // Returns false when nothing was written: the file or its folder cannot be written (a
-    // missing folder is not created), or a name or value would break the file's lines.
+    // missing folder is not created), the file in place is not one GetINI reads, or a name or
+    // value would break the file's lines.
     bool WriteIni(const QString &iniFIle, const QString &Section, const QString &key, const QString &Value);
     sys_modle Get_sysVersion();
     // Puts the bytes of the picture file `Bfile` into `Fld` (its whole value); the caller saves

@@ -7,9 +7,12 @@
 #include "app/main/frmLog.h"
 #include "app/maintenance/ZT_select.h"
 #include "syscom/Comm_oper.h"
+#include "syscom/CopyTempFile.h"
 #include "syscom/MsgBox.h"
+#include "syscom/SmallFile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -32,12 +35,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 bool ReadDefaultPath()
 {
     const QString ini = DefaultIniPath();
-    QFile probe(ini);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        vl::MsgBox(probe.errorString(), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
+    // Anything but a small regular file (a FIFO, a device, a huge file) is an unreadable
+    // setting, reported at once instead of hanging or filling the memory.
+    const vl::SmallFile probe = vl::ReadSmallFile(ini);
+    if (probe.outcome != vl::SmallFile::Ok) {
+        const QString why = probe.outcome == vl::SmallFile::Missing
+                                ? QStringLiteral("设置文件“%1”不存在").arg(QDir::toNativeSeparators(ini))
+                                : probe.errorText;
+        vl::MsgBox(why, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
         return false;
     }
-    probe.close();
     DefaultPath = Comm_oper().GetINI(ini, QStringLiteral("Norwent"), QStringLiteral("Dfile"), QString());
     return true;
 }
@@ -76,6 +83,8 @@ void Main()
         RunZtSelect();
         return;
     }
+    // Copies that a killed backup or restore left beside the account set go now.
+    vl::RemoveStaleCopies(QFileInfo(DataPath).absolutePath());
     BusyPointer();
     auto *login = new frmLog;
     QObject::connect(login, &frmLog::loggedIn, [] { MDIForm1::showMain(); });

@@ -9,10 +9,13 @@
 #include "syscom/Comm_oper.h"
 #include "syscom/DbConnection.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -168,15 +171,61 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(dfile));
     }
 
+    void unreadableIniEndsStartup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "device";
+        QTest::newRow("64 MB file") << "huge";
+    }
+
+    // Whatever stands in the INI's place, start-up answers at once (no hang on a FIFO, no read
+    // of a device or a huge file into memory) with the reason and the settings error.
     void unreadableIniEndsStartup()
     {
-        QVERIFY(QDir().mkpath(kv::DefaultIniPath()));  // a folder where the INI should be
+        QFETCH(QString, kind);
+        const QString ini = kv::DefaultIniPath();
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(ini));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        } else {
+            writeDfile(m_delivered);
+            QFile f(ini);
+            QVERIFY(f.resize(64 * 1024 * 1024));  // sparse: costs no disk space
+        }
         kvtest::MessageRecorder messages;
         kv::Main();
         QCOMPARE(messages.messages.size(), 2);
         QCOMPARE(messages.messages[0].icon, vl::MsgIcon::Exclamation);
+        if (kind != QLatin1String("folder"))
+            QVERIFY2(messages.messages[0].text.startsWith(QStringLiteral("设置文件“%1”无法读取：").arg(ini)),
+                     qPrintable(messages.messages[0].text));
         QCOMPARE(messages.messages[1].text, QStringLiteral("默认帐套设置错误！"));
         QVERIFY(!kv::AnyWindowVisible());
+    }
+
+    // A temporary copy that a killed restore left beside the account set goes at start-up; a file
+    // of another name stays.
+    void staleCopyBesideTheAccountSetGoesAtStartup()
+    {
+        writeDfile(m_delivered);
+        const QString folder = QFileInfo(m_delivered).absolutePath();
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString name : {QStringLiteral(".kvcopy-Q1w2E3.tmp"), QStringLiteral("vlcustom.dll.Q1w2E3.tmp")}) {
+            QFile f(folder + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(1000, 'c')) == 1000 && f.flush());
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        kvtest::MessageRecorder messages;
+        kv::Main();
+        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.kvcopy-Q1w2E3.tmp")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/vlcustom.dll.Q1w2E3.tmp")));
     }
 
     void chinesePathAndUpperCaseExtensionOpen()

@@ -4,9 +4,12 @@
 #include "support/TestSupport.h"
 #include "syscom/AccountSetCopy.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +158,79 @@ private Q_SLOTS:
         QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err), qPrintable(err));
         QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
         QVERIFY(!QFile::exists(target + QStringLiteral("-journal")));
+    }
+
+    void longTargetNames_data()
+    {
+        QTest::addColumn<int>("chineseCharacters");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("250 bytes") << 82 << ".dll" << true;  // 82 x 3 + 4
+        QTest::newRow("255 bytes") << 83 << "ab.dll" << true;
+        QTest::newRow("256 bytes") << 84 << ".dll" << false;
+    }
+
+    // The temporary copy's name must fit wherever the target's name fits; a name the file
+    // system cannot take is reported as too long, not as a missing file.
+    void longTargetNames()
+    {
+        QFETCH(int, chineseCharacters);
+        QFETCH(QString, tail);
+        QFETCH(bool, fits);
+        const QString target = path(QString(chineseCharacters, QChar(0x5E10)) + tail);
+        QString err;
+        QCOMPARE(vl::CopyAccountSet(m_source, target, kKey, err), fits);
+        if (fits) {
+            QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
+        } else {
+            QVERIFY2(err.startsWith(QStringLiteral("文件名太长")), qPrintable(err));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QCOMPARE(kvtest::leftovers(m_dir->path()), QStringList());
+    }
+
+    // Temporary copies left by a killed copy go when the next copy into their folder starts;
+    // a copy still running (its file locked), a fresh one and every file of another name stay.
+    void staleCopiesAreRemovedOthersKept()
+    {
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        auto make = [&](const QString &name, bool aged) {
+            const QString p = path(name);
+            QFile f(p);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(4096, 'c')) != 4096 || !f.flush())
+                return false;
+            return !aged || f.setFileTime(old, QFileDevice::FileModificationTime);
+        };
+        const QStringList stale = {QStringLiteral(".kvcopy-a1B2c3.tmp"), QStringLiteral(".kvcopy-a1B2c3.tmp-journal"),
+                                   QStringLiteral(".kvcopy-zz9999.tmp-journal")};
+        const QStringList kept = {QStringLiteral(".kvcopy-fresh1.tmp"),  // written just now
+                                  QStringLiteral(".kvcopy-held01.tmp"),  // locked by a running copy
+                                  QStringLiteral("target.dll.Ab12Cd.tmp"),
+                                  QStringLiteral("kvcopy-a1B2c3.tmp"),
+                                  QStringLiteral(".kvcopy-a1B2c3.tmp.bak"),
+                                  QStringLiteral(".kvcopy-a1B2c34.tmp"),
+                                  QStringLiteral("notes.tmp")};
+        for (const QString &name : stale)
+            QVERIFY(make(name, true));
+        for (const QString &name : kept)
+            QVERIFY(make(name, name != QLatin1String(".kvcopy-fresh1.tmp")));
+        QVERIFY(kvtest::writeFile(path(QStringLiteral("precious.dll")), "the user's own file"));
+        QVERIFY(QFile::link(path(QStringLiteral("precious.dll")), path(QStringLiteral(".kvcopy-link01.tmp"))));
+
+        const int held = ::open(QFile::encodeName(path(QStringLiteral(".kvcopy-held01.tmp"))).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        QString err;
+        const bool copied = vl::CopyAccountSet(m_source, path(QStringLiteral("target.dll")), kKey, err);
+        ::close(held);
+        QVERIFY2(copied, qPrintable(err));
+
+        for (const QString &name : stale)
+            QVERIFY2(!QFileInfo::exists(path(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(path(name)), qPrintable(name));
+        QVERIFY(QFileInfo(path(QStringLiteral(".kvcopy-link01.tmp"))).isSymLink());
+        QCOMPARE(kvtest::fileBytes(path(QStringLiteral("precious.dll"))), QByteArray("the user's own file"));
     }
 
     void failureLeavesTargetAsItWas_data()

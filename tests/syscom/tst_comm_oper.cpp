@@ -3,13 +3,16 @@
 #include "syscom/CMdl.h"
 #include "syscom/Comm_oper.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSqlField>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +72,8 @@ private slots:
     void iniWriteFailsWhereNothingCanBeWritten();
     void iniRefusesLineBreaks_data();
     void iniRefusesLineBreaks();
+    void iniReadsOnlySmallRegularFiles_data();
+    void iniReadsOnlySmallRegularFiles();
 
     // Information file
     void inforFileBytes();
@@ -357,6 +362,56 @@ void TestCommOper::iniRefusesLineBreaks()
     Comm_oper c;
     QVERIFY(!c.WriteIni(ini, section, key, value));
     QCOMPARE(readBytes(ini), QByteArray("[s]\nk=old\n"));
+}
+
+void TestCommOper::iniReadsOnlySmallRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("link to a regular file") << "link" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "device" << false;
+    QTest::newRow("64 MB file") << "huge" << false;
+    QTest::newRow("folder") << "folder" << false;
+}
+
+// Something other than a settings file in the INI's place is answered at once with the default
+// (a FIFO must not block, a device or a huge file must not be read into memory) and is never
+// written over.
+void TestCommOper::iniReadsOnlySmallRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("a.ini"));
+    const QString real = dir.filePath(QStringLiteral("real.ini"));
+    writeBytes(real, "[s]\nk=v\n");
+    if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(real, ini));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+    } else if (kind == QLatin1String("huge")) {
+        writeBytes(ini, "[s]\nk=v\n");
+        QFile f(ini);
+        QVERIFY(f.resize(64 * 1024 * 1024));  // sparse: costs no disk space
+    } else {
+        QVERIFY(QDir().mkpath(ini));
+    }
+    const QFileInfo before(ini);
+    Comm_oper c;
+    QCOMPARE(c.GetINI(ini, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("d")),
+             readable ? QStringLiteral("v") : QStringLiteral("d"));
+    QCOMPARE(c.WriteIni(ini, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("w")), readable);
+    const QFileInfo after(ini);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    if (readable) {
+        QCOMPARE(readBytes(real), QByteArray("[s]\nk=w\n"));
+    } else {
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(after.size(), before.size());
+    }
 }
 
 // ---- information file -------------------------------------------------------------------------
