@@ -1,6 +1,7 @@
 #include "app/data/Schema.h"
 
 #include "app/data/AccountSet.h"
+#include "syscom/CopyTempFile.h"
 #include "syscom/DbConnection.h"
 
 #include <QFile>
@@ -10,6 +11,13 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -197,24 +205,59 @@ bool EnsureIndexes(vl::DbConnection &cn, QString &errText)
     return true;
 }
 
+namespace {
+
+// Renames `from` to `to` unless `to` exists (then errno is EEXIST).
+bool putInPlaceWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that kind of rename: a second name, then the first one dropped.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+}  // namespace
+
 bool CreateAccountSetFile(const QString &path, AccountSetContent content, QString &errText)
 {
     if (QFileInfo::exists(path)) {
         errText = QStringLiteral("文件“%1”已经存在。").arg(path);
         return false;
     }
-    bool ok = false;
+    // Built under a temporary name and put in place only when complete: a run that is killed
+    // half-way leaves no empty or table-less file under the account set's name.
+    vl::CopyTempFile building;
+    if (!building.create(QFileInfo(path).absolutePath(), errText))
+        return false;
     {
-        vl::DbConnection cn(path, DbPassword, QStringLiteral("KV_CREATE"));
+        vl::DbConnection cn(building.path(), DbPassword, QStringLiteral("KV_CREATE"));
         if (!cn.isOpen()) {
             errText = cn.errorText();
             return false;
         }
-        ok = CreateAccountSet(cn, content, errText);
+        if (!CreateAccountSet(cn, content, errText))
+            return false;
     }
-    if (!ok)
-        QFile::remove(path);  // a half-made account set is worse than none
-    return ok;
+    // A new file gets the permissions the process's umask gives.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(building.path()).constData(), 0666 & ~mask);
+    building.unlock();
+    if (!putInPlaceWithoutReplacing(building.path(), path)) {
+        const int error = errno;
+        errText = error == EEXIST ? QStringLiteral("文件“%1”已经存在。").arg(path)
+                                  : QStringLiteral("无法写入“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    building.keep();
+    return true;
 }
 
 }  // namespace kv
