@@ -19,15 +19,38 @@ QString nextConnectionName()
 }
 }  // namespace
 
+namespace {
+
+// SQLite gives up waiting for another connection's lock (after the busy timeout) with these.
+bool isLockedError(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == 5 || code == 6)  // SQLITE_BUSY, SQLITE_LOCKED
+        return true;
+    for (const QString &text : {error.databaseText(), error.driverText()}) {
+        if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"))
+            || text.contains(QLatin1String("database schema is locked")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString describeError(const QSqlError &error)
 {
     const QString driver = error.driverText().trimmed();
     const QString database = error.databaseText().trimmed();
+    QString text;
     if (database.isEmpty() || driver.contains(database))
-        return driver;
-    if (driver.isEmpty())
-        return database;
-    return driver + QLatin1String(" (") + database + QLatin1Char(')');
+        text = driver;
+    else if (driver.isEmpty())
+        text = database;
+    else
+        text = driver + QLatin1String(" (") + database + QLatin1Char(')');
+    if (isLockedError(error))
+        return QStringLiteral("另一个程序实例正在使用此帐套，请稍后再试。") + QLatin1Char('\n') + text;
+    return text;
 }
 
 DbConnection::DbConnection(const QString &path, const QString &key, const QString &options)

@@ -59,7 +59,9 @@ private:
     QString m_error;
 };
 
-// The text a user is shown for a failed statement or connection: the driver's description.
+// The text a user is shown for a failed statement or connection: the driver's description. When
+// another connection (usually another instance of the program) kept the file locked past the
+// busy timeout, a line saying so in Chinese comes first.
 VLSYSCOM_EXPORT QString describeError(const class QSqlError &error);
 
 // Rolls back unless commit() succeeded, so every way out of a multi-statement save is safe.

@@ -51,8 +51,8 @@ bool ReadDefaultPath()
 
 void UnloadSplash()
 {
-    if (splash())
-        splash()->close();
+    // Gone at once, not merely hidden: a hidden window still counts for screen readers.
+    delete splash().data();
 }
 
 void Main()

@@ -15,7 +15,7 @@ void RunZtSelect();
 // when the file cannot be read.
 bool ReadDefaultPath();
 
-// Closes the splash window if it is open (the login dialog does this when it appears).
+// Destroys the splash window if there is one (the login dialog does this when it appears).
 void UnloadSplash();
 
 // The program ends when its last window has closed, also when a window closes before the next

@@ -49,6 +49,9 @@ void frmCssz::buildControls()
 {
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // All eight captions stay in sight, whole: the form is at least as wide as the tab strip.
+    SSTab1->setUsesScrollButtons(false);
+    SSTab1->setElideMode(Qt::ElideNone);
     for (int lx = 0; lx < kv::kLookupListCount; ++lx) {
         auto *list = new QTreeWidget;
         list->setObjectName(QStringLiteral("ListView1_%1").arg(lx));
@@ -98,7 +101,7 @@ void frmCssz::buildControls()
     outer->addWidget(SSTab1, 1);
     outer->addLayout(inputs);
     outer->addLayout(buttons);
-    resize(twips(7000), twips(6500));
+    resize(qMax(twips(7000), minimumSizeHint().width()), twips(6500));
 
     m_mode = new kv::EditMode(this, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     // The list cannot change while an entry is being added or edited.

@@ -318,6 +318,36 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("reopen");
     }
 
+    void lockedPastTheTimeoutIsExplained_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("write while another writes") << "BEGIN IMMEDIATE" << "update t set n=5";
+        QTest::newRow("write while another holds it all") << "BEGIN EXCLUSIVE" << "insert into t(id) values(9)";
+    }
+
+    // Another instance keeping the file locked past the busy timeout: the user reads why in
+    // Chinese, with the driver's own text after it.
+    void lockedPastTheTimeoutIsExplained()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, statement);
+        DbConnection cn(m_path, kKey);
+        QVERIFY(cn.exec(QStringLiteral("PRAGMA busy_timeout=50")).isActive());
+        DbConnection other(m_path, kKey);
+        QVERIFY(other.exec(holder).isActive());
+        QSqlQuery q = cn.exec(statement);
+        if (q.isActive())
+            q.next();
+        const QString text = q.isActive() ? vl::describeError(q.lastError()) : cn.errorText();
+        QVERIFY2(text.startsWith(QStringLiteral("另一个程序实例正在使用此帐套，请稍后再试。\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("database is locked")), qPrintable(text));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")).isActive());
+        // Any other failure keeps the driver's text alone.
+        QVERIFY(!cn.exec(QStringLiteral("select nosuchcolumn from t")).isActive());
+        QVERIFY(!cn.errorText().contains(QStringLiteral("另一个程序实例")));
+    }
+
     void closeFinishesLiveStatements()
     {
         auto *cn = new DbConnection(m_path, kKey);

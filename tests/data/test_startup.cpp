@@ -117,7 +117,9 @@ private Q_SLOTS:
         QCOMPARE(messages.last().title, QStringLiteral("vorlandCustom"));
         QCOMPARE(Comm_oper().GetINI(kv::DefaultIniPath(), "norwent", "DFILE"), m_delivered);
         QVERIFY(visibleWindow(QStringLiteral("frmLog")));
-        QVERIFY(!visibleWindow(QStringLiteral("FrmFresh")));  // the login closes the splash
+        // The login destroys the splash: no hidden window is left for a screen reader to list.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("FrmFresh"));
         QCOMPARE(kv::DataPath, m_delivered);
         QVERIFY(!QApplication::overrideCursor());
     }

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -145,6 +147,24 @@ private Q_SLOTS:
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
         kvtest::checkTestEnd();
+    }
+
+    // At the size the form opens with, every tab shows its whole caption: no tab lies outside
+    // the strip, none is cut short, and no scroll arrows hide some of them.
+    void allTabCaptionsShowAtDefaultSize()
+    {
+        openForm();
+        QTabBar *bar = tabs()->tabBar();
+        QCOMPARE(bar->count(), 8);
+        const QRect strip = bar->rect();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY2(strip.contains(tab), qPrintable(bar->tabText(i)));
+            QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)), qPrintable(bar->tabText(i)));
+        }
+        QVERIFY(QRect(QPoint(0, 0), tabs()->size()).contains(bar->geometry()));
+        for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+            QVERIFY(!arrow->isVisible());
     }
 
     void controlsAndFirstLoad()
