@@ -1,6 +1,7 @@
 #include "syscom/AccountSetCopy.h"
 
 #include "syscom/CopyTempFile.h"
+#include "syscom/DbConnection.h"
 #include "syscom/SqlCipherDriver.h"
 
 #include <sqlite3.h>
@@ -298,6 +299,10 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     }
     // Copies left behind by a copy that was killed take the disk's space and hold customer data.
     RemoveStaleCopies(targetInfo.absolutePath());
+    // No connection of this process may stay open on either file: the target is replaced under
+    // it, and a connection on the source would keep reading a file the user takes for copied.
+    if (!CloseConnectionsTo(source, errText) || !CloseConnectionsTo(finalTarget, errText))
+        return false;
     CopyTempFile copy;
     if (!copy.create(targetInfo.absolutePath(), errText))
         return false;

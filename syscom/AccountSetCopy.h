@@ -35,8 +35,9 @@ struct AccountSetCopyOptions {
 };
 
 // Copies the database `source`, keyed with `key`, to `target` (replacing an existing file; a
-// symbolic link at `target` keeps pointing at the replaced file). Returns false and sets
-// `errText` to a description for the user when the source cannot be read, the copy cannot be
+// symbolic link at `target` keeps pointing at the replaced file). The connections this thread
+// keeps for reuse are closed first. Returns false and sets `errText` to a description for the
+// user while a connection of this process is open on either file, when the source cannot be read, the copy cannot be
 // written (missing folder, full disk, read-only target), the copy lacks a required table, or
 // another connection holds the target locked for longer than the timeout.
 VLSYSCOM_EXPORT bool CopyAccountSet(const QString &source, const QString &target, const QString &key, QString &errText,

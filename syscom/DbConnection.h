@@ -1,6 +1,10 @@
 #pragma once
-// The one way to open an account-set file: a connection of its own, closed and released when
-// the object goes out of scope (every handler opens, uses and closes its own connection).
+// The one way to open an account-set file. Every handler opens, uses and closes its own
+// connection; a connection asked for as Reuse::Warm is, when the handler is done, kept open for
+// the next handler of the same thread, so the pages it decrypted stay cached between actions.
+// A kept connection is used again only while its file on disk is the one it left (same device,
+// inode, size and modification time); otherwise it is closed and a new one opened, so a file
+// replaced or written by another program instance is never read through a stale connection.
 #include "syscom/VlSysComExport.h"
 
 #include <QSqlDatabase>
@@ -12,11 +16,30 @@
 
 namespace vl {
 
+enum class Reuse {
+    Fresh,  // open the file for this object alone and close it when the object goes
+    Warm,   // take a connection this thread kept open, and keep it open afterwards
+};
+
+// Closes the connections this thread keeps open for reuse (all of them). Connections in use are
+// not touched.
+VLSYSCOM_EXPORT void CloseIdleConnections();
+
+// The number of connections of this process open on the file at `path` (the file now at that
+// path, or an earlier file a connection opened under that path).
+VLSYSCOM_EXPORT int OpenConnectionCount(const QString &path);
+
+// Before a file is copied or replaced: closes the connections kept for reuse and proves that no
+// connection of the process is open on `path` any more. False, with a description for the user,
+// while one still is.
+VLSYSCOM_EXPORT bool CloseConnectionsTo(const QString &path, QString &errText);
+
 class VLSYSCOM_EXPORT DbConnection
 {
 public:
     // Opens `path` keyed with `key`; see SqlCipherDriver for `options`.
-    DbConnection(const QString &path, const QString &key, const QString &options = QString());
+    DbConnection(const QString &path, const QString &key, const QString &options = QString(),
+                 Reuse reuse = Reuse::Fresh);
     ~DbConnection();
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
@@ -45,11 +68,15 @@ public:
 
     // Closes the file and opens it again with the same key and options.
     bool reopen();
+    // True when this object took a connection another handler had kept open.
+    bool wasWarm() const { return m_wasWarm; }
 
     void setError(const QString &text) { m_error = text; }
 
 private:
     void open();
+    bool takeWarm();
+    void release();
 
     QString m_name;
     QString m_path;
@@ -57,6 +84,8 @@ private:
     QString m_options;
     QSqlDatabase m_db;
     QString m_error;
+    Reuse m_reuse = Reuse::Fresh;
+    bool m_wasWarm = false;
 };
 
 // The text a user is shown for a failed statement or connection: the driver's description. When

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,6 +20,8 @@
 #include <QTime>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 #ifndef SQLITE_HAS_CODEC
 #error "SQLITE_HAS_CODEC must be defined: without it sqlite3_key is not declared"
@@ -134,8 +138,9 @@ QVariant columnValue(sqlite3_stmt *stmt, int i, Kind kind)
     default:
         break;
     }
-    const QString text = QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
-                                 sqlite3_column_bytes16(stmt, i) / int(sizeof(QChar)));
+    // Text is stored as UTF-8: read it as such (asking SQLite for UTF-16 would convert it there first).
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    const QString text = QString::fromUtf8(utf8, sqlite3_column_bytes(stmt, i));
     if (kind == Kind::Date) {
         const QDate d = parseDate(text);
         if (d.isValid())
@@ -347,6 +352,8 @@ public:
     void detach()
     {
         finalize();
+        setActive(false);
+        setAt(QSql::BeforeFirstRow);
         m_driver = nullptr;
     }
 
@@ -440,9 +447,15 @@ protected:
         if (isForwardOnly()) {
             if (index < at())
                 return false;
+            // The current row is read from the statement when asked for (data()), so a caller
+            // that reads a few columns pays for those alone.
             while (at() < index) {  // BeforeFirstRow (-1) and AfterLastRow (-2) are below any index
-                if (!stepInto(m_current))
+                m_current.clear();
+                if (!step()) {
+                    m_onRow = false;
                     return false;
+                }
+                m_onRow = true;
                 setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
             }
             return true;
@@ -485,13 +498,17 @@ protected:
     bool fetchLast() override
     {
         if (isForwardOnly()) {
+            // The statement runs past the last row, so each row is kept before the next step.
             bool any = at() >= 0;  // the current row is the last one when none follows
+            if (m_onRow && m_current.isEmpty())
+                readRow(m_current);
             QList<QVariant> row;
             while (stepInto(row)) {
                 m_current = row;
                 setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
                 any = true;
             }
+            m_onRow = false;
             return any;
         }
         QList<QVariant> row;
@@ -505,6 +522,8 @@ protected:
 
     QVariant data(int field) override
     {
+        if (onStatementRow())
+            return field >= 0 && field < int(m_kinds.size()) ? columnValue(m_stmt, field, m_kinds[size_t(field)]) : QVariant();
         const QList<QVariant> *row = currentRow();
         if (!row || field < 0 || field >= row->size())
             return {};
@@ -513,6 +532,8 @@ protected:
 
     bool isNull(int field) override
     {
+        if (onStatementRow())
+            return field < 0 || field >= int(m_kinds.size()) || sqlite3_column_type(m_stmt, field) == SQLITE_NULL;
         const QList<QVariant> *row = currentRow();
         return !row || field < 0 || field >= row->size() || row->at(field).isNull();
     }
@@ -552,7 +573,39 @@ protected:
             sqlite3_reset(m_stmt);
     }
 
+public:
+    // The statement of a forward-only result standing on its current row, or null.
+    sqlite3_stmt *currentStatement() const { return onStatementRow() ? m_stmt : nullptr; }
+
 private:
+    bool onStatementRow() const { return isForwardOnly() && m_onRow && m_stmt && at() >= 0 && m_current.isEmpty(); }
+
+    // Steps the statement onto its next row; false at the end or on an error.
+    bool step()
+    {
+        if (!m_stmt || m_done)
+            return false;
+        if (m_pending) {
+            m_pending = false;
+            return true;
+        }
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            reportStepError(rc);
+        m_done = true;
+        return false;
+    }
+
+    void readRow(QList<QVariant> &row)
+    {
+        const int columns = sqlite3_column_count(m_stmt);
+        row.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = columnValue(m_stmt, i, m_kinds[size_t(i)]);
+    }
+
     const QList<QVariant> *currentRow() const
     {
         if (at() < 0)
@@ -580,10 +633,7 @@ private:
             }
         }
         m_pending = false;
-        const int columns = sqlite3_column_count(m_stmt);
-        row.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = columnValue(m_stmt, i, m_kinds[size_t(i)]);
+        readRow(row);
         return true;
     }
 
@@ -641,6 +691,7 @@ private:
     {
         m_cache.clear();
         m_current.clear();
+        m_onRow = false;
         m_pending = false;
         m_done = false;
     }
@@ -658,11 +709,66 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     std::vector<Kind> m_kinds;
     std::vector<QList<QVariant>> m_cache;  // scrollable results keep what they have read
-    QList<QVariant> m_current;             // forward-only results keep the current row only
+    QList<QVariant> m_current;             // forward-only: the last row, kept once the statement ran past it
+    bool m_onRow = false;                  // forward-only: the statement stands on the current row
     bool m_pending = false;                // exec() stepped onto a first row not yet handed out
     bool m_done = false;
     int m_rowsAffected = -1;
 };
+
+// ---- the connections open in this process ----------------------------------------------------
+
+namespace {
+
+struct OpenFile {
+    const SqlCipherDriver *driver;
+    QString path;  // absolute, as opened
+    quint64 device;
+    quint64 inode;
+};
+
+QMutex g_openFilesMutex;
+QList<OpenFile> g_openFiles;
+
+bool identityOf(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = quint64(st.st_dev);
+    inode = quint64(st.st_ino);
+    return true;
+}
+
+void noteOpen(const SqlCipherDriver *driver, const QString &path)
+{
+    OpenFile entry{driver, QFileInfo(path).absoluteFilePath(), 0, 0};
+    identityOf(path, entry.device, entry.inode);
+    QMutexLocker lock(&g_openFilesMutex);
+    g_openFiles.append(entry);
+}
+
+void noteClosed(const SqlCipherDriver *driver)
+{
+    QMutexLocker lock(&g_openFilesMutex);
+    g_openFiles.removeIf([driver](const OpenFile &f) { return f.driver == driver; });
+}
+
+}  // namespace
+
+int SqlCipherDriver::openCount(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    quint64 device = 0, inode = 0;
+    const bool exists = identityOf(path, device, inode);
+    QMutexLocker lock(&g_openFilesMutex);
+    int count = 0;
+    for (const OpenFile &f : std::as_const(g_openFiles)) {
+        if (f.path == absolute || (exists && f.device == device && f.inode == inode))
+            ++count;
+    }
+    return count;
+}
 
 // ---- driver ------------------------------------------------------------------------------
 
@@ -776,17 +882,24 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
 
     setOpen(true);
     setOpenError(false);
+    noteOpen(this, db);
     return true;
+}
+
+void SqlCipherDriver::finishStatements()
+{
+    const auto results = m_results;
+    for (SqlCipherResult *result : results)
+        result->detach();
+    m_results.clear();
 }
 
 void SqlCipherDriver::close()
 {
     if (!m_db)
         return;
-    const auto results = m_results;
-    for (SqlCipherResult *result : results)
-        result->detach();
-    m_results.clear();
+    finishStatements();
+    noteClosed(this);
     if (sqlite3_close(m_db) != SQLITE_OK) {
         setLastError(QSqlError(QStringLiteral("Error closing database"), sqliteMessage(m_db), QSqlError::ConnectionError));
         sqlite3_close_v2(m_db);  // releases the file once the last statement is gone
@@ -890,6 +1003,31 @@ QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierT
 }
 
 QVariant SqlCipherDriver::handle() const { return QVariant::fromValue<void *>(m_db); }
+
+namespace {
+sqlite3_stmt *currentStatementOf(const QSqlQuery &query)
+{
+    const auto *result = dynamic_cast<const SqlCipherResult *>(query.result());
+    return result ? result->currentStatement() : nullptr;
+}
+}  // namespace
+
+QByteArrayView CurrentText(const QSqlQuery &query, int column)
+{
+    sqlite3_stmt *stmt = currentStatementOf(query);
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
+}
+
+qint64 CurrentInteger(const QSqlQuery &query, int column)
+{
+    sqlite3_stmt *stmt = currentStatementOf(query);
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+        return 0;
+    return sqlite3_column_int64(stmt, column);
+}
 
 QByteArray SqlCipherKey(const QString &passphrase)
 {

@@ -13,7 +13,9 @@
 // format() over stored dates, and "select top N ..." is accepted as "select ... limit N".
 #include "syscom/VlSysComExport.h"
 
+#include <QByteArrayView>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlResult>
 
@@ -37,6 +39,13 @@ VLSYSCOM_EXPORT int KeyAccountSetHandle(::sqlite3 *db, const QString &passphrase
 // month(), day(), format(), now()). The driver does this on every connection it opens; anyone
 // opening a file through the C API and writing to it, or checking its indexes, must do it too.
 VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
+
+// Reading the current row of a forward-only query of this driver straight from its statement,
+// without a QVariant or a QString per value, for filling large lists: the column's text as stored
+// (UTF-8; empty for Null) and the column as a whole number. Valid until the query moves on;
+// empty / 0 when the query is not standing on a row (or after last()).
+VLSYSCOM_EXPORT QByteArrayView CurrentText(const QSqlQuery &query, int column);
+VLSYSCOM_EXPORT qint64 CurrentInteger(const QSqlQuery &query, int column);
 
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
@@ -63,6 +72,13 @@ public:
     QSqlIndex primaryIndex(const QString &tablename) const override;
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
     QVariant handle() const override;
+
+    // Finalises every statement of this connection; queries a caller still holds go inactive.
+    // The connection stays open, holding no lock on the file.
+    void finishStatements();
+    // How many connections of this process are open on the file now at `path`, or were opened
+    // under that path (a file since replaced still counts until its connections close).
+    static int openCount(const QString &path);
 
 private:
     friend class SqlCipherResult;

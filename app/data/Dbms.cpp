@@ -42,7 +42,13 @@ void ensureIndexesOnce(vl::DbConnection &cn)
 
 vl::DbConnection OpenClientConnection()
 {
-    vl::DbConnection cn(DataPath, DbPassword);
+    // Another account set chosen: the connections kept for the previous one are of no more use.
+    static QString lastPath;
+    if (lastPath != DataPath) {
+        vl::CloseIdleConnections();
+        lastPath = DataPath;
+    }
+    vl::DbConnection cn(DataPath, DbPassword, QString(), vl::Reuse::Warm);
     if (cn.isOpen())
         ensureIndexesOnce(cn);
     return cn;

@@ -13,6 +13,8 @@
 namespace kv {
 
 // A connection to the account set in use (DataPath). Check isOpen(); errorText() tells why not.
+// The caller uses it and lets it go, as always; the connection itself stays open for the next
+// handler of the thread (vl::Reuse::Warm), so the data it read stays decrypted in its cache.
 vl::DbConnection OpenClientConnection();
 // The same connection; kept as a name of its own for the callers that use it.
 inline vl::DbConnection OpenConnection() { return OpenClientConnection(); }

@@ -3,6 +3,9 @@
 #include "support/AccountSetContents.h"
 #include "support/TestSupport.h"
 #include "syscom/AccountSetCopy.h"
+#include "syscom/SqlCipherDriver.h"
+
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -17,6 +20,24 @@
 namespace {
 
 const QString kKey = kv::DbPassword;
+
+// A second program instance on the same file: a connection of its own that this process's
+// connections do not include (a copy refuses to start while one of those is open).
+class OtherInstance
+{
+public:
+    explicit OtherInstance(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        vl::KeyAccountSetHandle(m_db, kKey);
+        vl::RegisterAccountSetFunctions(m_db);
+    }
+    ~OtherInstance() { sqlite3_close_v2(m_db); }
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
 
 // A small file system of its own, so that a copy can meet a full disk; unmounted on every way
 // out. Needs the right to mount (tests run as root).
@@ -87,14 +108,14 @@ private Q_SLOTS:
 
     void copyHoldsCommittedRowsOnly()
     {
-        // Another connection half-way through a transaction: its rows are not in the copy.
-        vl::DbConnection writer(m_source, kKey);
-        vl::Transaction tx(writer);
-        QVERIFY(writer.exec(QStringLiteral("insert into cssz(mc,sl,lx) values('未提交',1,0)")).isActive());
+        // Another instance half-way through a transaction: its rows are not in the copy.
+        OtherInstance writer(m_source);
+        QVERIFY(writer.exec("begin immediate"));
+        QVERIFY(writer.exec("insert into cssz(mc,sl,lx) values('未提交',1,0)"));
         const QString target = path(QStringLiteral("copy.dll"));
         QString err;
         QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err), qPrintable(err));
-        QVERIFY(tx.commit());
+        QVERIFY(writer.exec("commit"));
         vl::DbConnection copy(target, kKey);
         QCOMPARE(copy.scalar(QStringLiteral("select count(*) from cssz where mc='未提交'")).toInt(), 0);
         QCOMPARE(kvtest::rowCount(m_source, QStringLiteral("cssz")), kvtest::rowCount(target, QStringLiteral("cssz")) + 1);
@@ -266,8 +287,7 @@ private Q_SLOTS:
         QVERIFY(kvtest::addBusinessRows(target, 3, QStringLiteral("T")));
         vl::AccountSetCopyOptions options;
         options.lockTimeoutMs = 200;
-        std::unique_ptr<vl::DbConnection> holder;
-        std::unique_ptr<vl::Transaction> holderTx;
+        std::unique_ptr<OtherInstance> holder;
 
         if (kind == QLatin1String("text")) {
             source = path(QStringLiteral("notes.dll"));
@@ -291,9 +311,9 @@ private Q_SLOTS:
             QVERIFY(kvtest::writeFile(path(QStringLiteral("sub")), "a file where a folder should be"));
             target = path(QStringLiteral("sub/target.dll"));
         } else if (kind == QLatin1String("locked")) {
-            holder = std::make_unique<vl::DbConnection>(target, kKey);
-            holderTx = std::make_unique<vl::Transaction>(*holder);
-            QVERIFY(holder->exec(QStringLiteral("insert into cssz(mc,sl,lx) values('写入中',1,0)")).isActive());
+            holder = std::make_unique<OtherInstance>(target);
+            QVERIFY(holder->exec("begin immediate"));
+            QVERIFY(holder->exec("insert into cssz(mc,sl,lx) values('写入中',1,0)"));
         } else if (kind == QLatin1String("same")) {
             target = m_dir->path() + QStringLiteral("/./sub/../source.dll");
             QVERIFY(QDir().mkpath(path(QStringLiteral("sub"))));
@@ -305,7 +325,6 @@ private Q_SLOTS:
         QVERIFY(!vl::CopyAccountSet(source, target, kKey, err, options));
         QVERIFY(!err.isEmpty());
         QVERIFY2(err.contains(errorPart), qPrintable(err));
-        holderTx.reset();
         holder.reset();
         QCOMPARE(kvtest::fileBytes(target), targetBefore);
         QCOMPARE(kvtest::fileBytes(source), sourceBefore);
