@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
                   dialog.show();
                   dialog.repaint();
                   QCoreApplication::processEvents();
-                  listed = dialog.findChild<QTreeWidget *>(QStringLiteral("Lvw1"))->topLevelItemCount();
+                  listed = dialog.findChild<QTreeView *>(QStringLiteral("Lvw1"))->model()->rowCount();
                   dialog.hide();
               }));
         std::printf("  %d customers found, %d rows listed\n", rows, listed);

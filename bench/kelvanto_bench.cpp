@@ -4,18 +4,39 @@
 // operation, the median and range of several runs through the program's own code path, the
 // median of the bare SQL the operation needs on a warm connection (the floor) and their ratio,
 // then the peak memory of the process. Figures in milliseconds.
+#include "app/customer/CategoryTreeModel.h"
+#include "app/customer/CategoryTrees.h"
+#include "app/customer/FrmCustom.h"
 #include "app/data/AccountSet.h"
+#include "app/data/ConnectionCheck.h"
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
+#include "app/lookup/CustomerFinder.h"
+#include "app/lookup/frmFind.h"
+#include "app/main/MDIForm1.h"
+#include "app/main/Navigation.h"
+#include "app/main/UserStore.h"
+#include "app/maintenance/AccountSetFiles.h"
+#include "app/reminder/TX_todayFRM.h"
+#include "app/reminder/txnrset.h"
 #include "bench/BenchTable.h"
 #include "bench/BigAccountSet.h"
 #include "syscom/DbConnection.h"
+#include "syscom/EnterCntral.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <memory>
 
 #include <sys/resource.h>
 
@@ -110,6 +131,246 @@ void todaysWindowQueries()
                       &floorReminders);
 }
 
+
+void settle() { QCoreApplication::processEvents(); }
+
+// Runs `sql` on the warm connection and reads every value.
+qint64 readAll(vl::DbConnection &cn, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q = cn.exec(sql, values);
+    if (!q.isActive())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(cn.errorText()));
+    return drain(q);
+}
+
+double peakMb()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+void startUp()
+{
+    auto warm = kv::OpenClientConnection();
+    const auto floor = kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select * from user1 where code=?"), {kv::kUserCode});
+        readAll(warm, QStringLiteral("select maincode,mainname from ApowerMain order by order1"));
+        readAll(warm, QStringLiteral("select powercode,powername,parentmenu from apower order by parentmenu,order1"));
+    });
+    kvbench::printRow(QStringLiteral("start-up: floor (user, navigation tables)"), floor, &floor);
+    kvbench::printRow(QStringLiteral("start-up: connection test (own connection)"),
+                      kvbench::timeRuns(g_runs, [] { kv::TestConnection(kv::DataPath + kv::PasswordClause()); }),
+                      nullptr, 300);
+    kvbench::printRow(QStringLiteral("start-up: login check"), kvbench::timeRuns(g_runs, [] {
+                          auto cn = kv::OpenClientConnection();
+                          QString password;
+                          kv::UserStore(cn).password(kv::kUserCode, password);
+                      }),
+                      &floor, 300);
+    std::unique_ptr<MDIForm1> main;
+    kvbench::printRow(QStringLiteral("start-up: main window with navigation bar"), kvbench::timeRuns(
+                          g_runs,
+                          [&] {
+                              main = std::make_unique<MDIForm1>();
+                              main->show();
+                              settle();
+                          },
+                          {}, [&] { main.reset(); }),
+                      &floor, 300);
+}
+
+// Floor of the customer form: what both trees and the lists need.
+kvbench::Timing customerFormFloor(vl::DbConnection &warm)
+{
+    return kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
+        readAll(warm, QStringLiteral("select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"
+                                     " on a.ID=b.custom_id order by b.customclass_id,b.custom_id"));
+    });
+}
+
+void customerForm()
+{
+    auto warm = kv::OpenClientConnection();
+    const auto floor = customerFormFloor(warm);
+    kvbench::printRow(QStringLiteral("customer form: floor (categories, memberships)"), floor, &floor);
+    std::unique_ptr<FrmCustom> form;
+    kvbench::printRow(QStringLiteral("customer form: open (both trees, all leaves, paint)"),
+                      kvbench::timeRuns(
+                          g_runs,
+                          [&] {
+                              form = std::make_unique<FrmCustom>();
+                              form->show();
+                              settle();
+                          },
+                          {}, [&] { form.reset(); }),
+                      &floor, 300);
+    kvbench::printRow(QStringLiteral("customer form: close"), kvbench::timeRuns(
+                          g_runs, [&] { form.reset(); },
+                          [&] {
+                              form = std::make_unique<FrmCustom>();
+                              form->show();
+                              settle();
+                          }),
+                      nullptr, 100);
+
+    form = std::make_unique<FrmCustom>();
+    form->show();
+    settle();
+    std::printf("%-52s %9.1f MB\n", "peak memory with the customer form open", peakMb());
+    const qint64 customer = warm.scalar(QStringLiteral("select custom_id from ACustomAndClass group by custom_id"
+                                                       " having count(*)=2 limit 1 offset 500"))
+                                .toLongLong();
+    const QString telephone = warm.scalar(QStringLiteral("select tel1 from Acustom where ID=?"), {customer}).toString();
+    const QModelIndex node = form->trees->customerModel()->customerNodes(customer).value(0);
+    const auto clickFloor = kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select * from Acustom where ID=?"), {customer});
+        readAll(warm, QStringLiteral("select customclass_id from ACustomAndClass where custom_id=?"), {customer});
+        readAll(warm, QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
+                                     " where Custom_Id=? order by rq,id"),
+                {customer});
+    });
+    kvbench::printRow(QStringLiteral("click a customer: floor"), clickFloor, &clickFloor);
+    kvbench::printRow(QStringLiteral("click a customer (fields, categories, records)"), kvbench::timeRuns(g_runs, [&] {
+                          Q_EMIT form->trees->nodeClicked(node);
+                          settle();
+                      }),
+                      &clickFloor, 300);
+    const auto searchFloor = kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select ID from Acustom where instr(jm,?1)>0 or instr(name1,?1)>0 or"
+                                     " instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0"
+                                     " order by ID"),
+                {telephone});
+    });
+    kvbench::printRow(QStringLiteral("quick search, one match: floor"), searchFloor, &searchFloor);
+    kvbench::printRow(QStringLiteral("quick search, one match (search, FindNode, load)"), kvbench::timeRuns(g_runs, [&] {
+                          form->CTxt_CustomName->setText(telephone);
+                          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                          QCoreApplication::sendEvent(form->CTxt_CustomName, &enter);
+                          settle();
+                      }),
+                      &searchFloor, 300);
+    kvbench::printRow(QStringLiteral("FindNode (customer in two categories, load)"), kvbench::timeRuns(g_runs, [&] {
+                          form->FindNode(QString::number(customer));
+                          settle();
+                      }),
+                      &clickFloor, 300);
+}
+
+void finder()
+{
+    auto warm = kv::OpenClientConnection();
+    const QString select = QStringLiteral(
+        "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where ");
+    const QString byInstr = QStringLiteral(
+        "instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0"
+        " or instr(tel3,?1)>0 order by ID");
+    for (const QString &keyword : {kvbench::kKeywordManyHits, QString()}) {
+        qint64 rows = 0;
+        const auto floor = kvbench::timeRuns(g_runs, [&] { rows = readAll(warm, select + byInstr, {keyword}); });
+        const QString what = keyword.isEmpty() ? QStringLiteral("all customers") : QStringLiteral("~1,000 matches");
+        kvbench::printRow(QStringLiteral("finder, %1: floor (%2 rows)").arg(what).arg(rows), floor, &floor);
+        kvbench::printRow(QStringLiteral("finder search, %1 (store)").arg(what), kvbench::timeRuns(g_runs, [&] {
+                              auto cn = kv::OpenClientConnection();
+                              kv::FoundCustomers found;
+                              kv::CustomerFinder(cn).find(keyword, found);
+                          }),
+                          &floor, 300);
+        std::unique_ptr<frmFind> dialog;
+        auto open = [&] {
+            dialog = std::make_unique<frmFind>();
+            dialog->Keyword = keyword;
+            dialog->show();
+            dialog->repaint();
+            settle();
+        };
+        kvbench::printRow(QStringLiteral("frmFind shown, %1").arg(what),
+                          kvbench::timeRuns(g_runs, open, {}, [&] { dialog.reset(); }), &floor, 300);
+        kvbench::printRow(QStringLiteral("frmFind closed, %1").arg(what), kvbench::timeRuns(
+                              g_runs,
+                              [&] {
+                                  dialog->close();
+                                  dialog.reset();
+                              },
+                              open),
+                          nullptr, 100);
+    }
+}
+
+void reminderForms()
+{
+    auto warm = kv::OpenClientConnection();
+    std::unique_ptr<QWidget> window;
+    const auto floor = kvbench::timeRuns(g_runs, [&] {
+        QSqlQuery b = warm.exec(kBirthdaysSql + kv::BirthdayCondition(), kv::MonthDayValues(QDate::currentDate()));
+        drain(b);
+        QSqlQuery r = warm.exec(remindersSql(true), repeated(kv::DayValues(QDate::currentDate()), 3));
+        drain(r);
+    });
+    kvbench::printRow(QStringLiteral("today's window: floor (birthdays, reminders)"), floor, &floor);
+    kvbench::printRow(QStringLiteral("today's window opened"), kvbench::timeRuns(
+                          g_runs,
+                          [&] {
+                              window = std::make_unique<TX_todayFRM>();
+                              window->show();
+                              settle();
+                          },
+                          {}, [&] { window.reset(); }),
+                      &floor, 300);
+    const auto allFloor = kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select a.id,a.rq,a.content,a.tag,b.name1 from prompt a left join Acustom b"
+                                     " on a.khid=b.id order by a.rq"));
+    });
+    kvbench::printRow(QStringLiteral("reminder maintenance: floor (all reminders)"), allFloor, &allFloor);
+    kvbench::printRow(QStringLiteral("reminder maintenance opened"), kvbench::timeRuns(
+                          g_runs,
+                          [&] {
+                              window = std::make_unique<txnrset>();
+                              window->show();
+                              settle();
+                          },
+                          {}, [&] { window.reset(); }),
+                      &allFloor, 300);
+}
+
+void pinyin()
+{
+    auto warm = kv::OpenClientConnection();
+    QStringList names;
+    QSqlQuery q = warm.exec(QStringLiteral("select name1 from Acustom"));
+    while (q.next())
+        names << q.value(0).toString();
+    EnterCntral input;
+    kvbench::printRow(QStringLiteral("pinyin code of %1 names").arg(names.size()), kvbench::timeRuns(3, [&] {
+                          for (const QString &name : names)
+                              g_sink = g_sink + input.Get_txt_jm(name).size();
+                      }),
+                      nullptr);
+}
+
+void backupAndRestore()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kv-bench-XXXXXX"));
+    const QString plain = dir.filePath(QStringLiteral("plain.dll"));
+    const QString backup = dir.filePath(QStringLiteral("backup.dll"));
+    const QString restored = dir.filePath(QStringLiteral("restored.dll"));
+    const auto floor = kvbench::timeRuns(3, [&] { QFile::copy(kv::DataPath, plain); }, [&] { QFile::remove(plain); });
+    kvbench::printRow(QStringLiteral("plain file copy of the account set (floor)"), floor, &floor);
+    QString err;
+    kvbench::printRow(QStringLiteral("backup"), kvbench::timeRuns(3, [&] {
+                          if (!kv::AccountSetFiles::backup(kv::DataPath, backup, err, {}))
+                              std::fprintf(stderr, "backup: %s\n", qPrintable(err));
+                      }),
+                      &floor, 3 * floor.median);
+    QFile::copy(kv::DataPath, restored);
+    kvbench::printRow(QStringLiteral("restore"), kvbench::timeRuns(3, [&] {
+                          if (!kv::AccountSetFiles::restore(backup, restored, err, {}))
+                              std::fprintf(stderr, "restore: %s\n", qPrintable(err));
+                      }),
+                      &floor, 3 * floor.median);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -135,11 +396,17 @@ int main(int argc, char *argv[])
     kv::DefaultPath = path;
     std::printf("account set %s (%.1f MB), %d runs per operation, times in ms\n\n", qPrintable(path),
                 double(QFileInfo(path).size()) / 1e6, g_runs);
+    // The program's settings go to a folder of their own (today's window stays shut at start).
+    QTemporaryDir config;
+    qputenv("KELVANTO_CONFIG", QFile::encodeName(config.path()));
     kvbench::printHeader();
+    startUp();
+    customerForm();
+    finder();
     todaysWindowQueries();
-
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak memory (max RSS) %.1f MB\n", double(usage.ru_maxrss) / 1024);
+    reminderForms();
+    pinyin();
+    backupAndRestore();
+    std::printf("\npeak memory of the process (max RSS) %.1f MB\n", peakMb());
     return 0;
 }

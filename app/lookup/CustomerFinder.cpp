@@ -1,7 +1,9 @@
 #include "app/lookup/CustomerFinder.h"
 
 #include "syscom/DbConnection.h"
+#include "syscom/SqlCipherDriver.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace kv {
@@ -73,28 +75,65 @@ bool CustomerFinder::findIds(const QString &keyword, int limit, QList<qint64> &o
     return true;
 }
 
-bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
+void FoundCustomers::clear()
+{
+    m_ids.clear();
+    m_ends.clear();
+    m_text.clear();
+}
+
+void FoundCustomers::append(qint64 id, const QByteArrayView (&fields)[FieldCount])
+{
+    m_ids.push_back(id);
+    for (const QByteArrayView &f : fields) {
+        m_text.append(f);
+        m_ends.push_back(quint32(m_text.size()));
+    }
+}
+
+bool CustomerFinder::find(const QString &keyword, FoundCustomers &out)
 {
     out.clear();
-    QVariant bound;
-    const QString sql = kSelect + matchCondition(keyword, bound) + QStringLiteral(" order by ID");
-    QSqlQuery q = m_cn.exec(sql, {bound});
+    const bool byLike = hasAsciiLetter(keyword);
+    const QString sql = kSelect + (byLike ? kByLike : kByInstr) + QStringLiteral(" order by ID");
+    QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : keyword});
     if (!q.isActive()) {
         m_error = m_cn.errorText();
         return false;
     }
+    // Read straight from the statement: no QVariant and no QString per field.
+    QByteArrayView fields[FoundCustomers::FieldCount];
     while (q.next()) {
+        for (int f = 0; f < FoundCustomers::FieldCount; ++f)
+            fields[f] = vl::CurrentText(q, f + 1);
+        out.append(vl::CurrentInteger(q, 0), fields);
+    }
+    if (q.lastError().isValid()) {
+        m_error = vl::describeError(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
+{
+    out.clear();
+    FoundCustomers rows;
+    if (!find(keyword, rows))
+        return false;
+    out.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
         FoundCustomer c;
-        c.id = q.value(0).toLongLong();
-        c.number1 = q.value(1).toString();
-        c.name1 = q.value(2).toString();
-        c.jm = q.value(3).toString();
-        c.address = q.value(4).toString();
-        c.tel1 = q.value(5).toString();
-        c.tel2 = q.value(6).toString();
-        c.yb = q.value(7).toString();
-        c.lxr = q.value(8).toString();
-        c.birthDate = q.value(9).toString();
+        c.id = rows.id(i);
+        c.number1 = rows.field(i, FoundCustomers::Number1);
+        c.name1 = rows.field(i, FoundCustomers::Name1);
+        c.jm = rows.field(i, FoundCustomers::Jm);
+        c.address = rows.field(i, FoundCustomers::Address);
+        c.tel1 = rows.field(i, FoundCustomers::Tel1);
+        c.tel2 = rows.field(i, FoundCustomers::Tel2);
+        c.yb = rows.field(i, FoundCustomers::Yb);
+        c.lxr = rows.field(i, FoundCustomers::Lxr);
+        c.birthDate = rows.field(i, FoundCustomers::BirthDate);
         out.append(std::move(c));
     }
     return true;

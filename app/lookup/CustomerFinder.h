@@ -1,8 +1,12 @@
 #pragma once
 // The quick customer search: customers whose pinyin code, name, address or one of the three
 // telephone numbers contains a keyword.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace vl {
 class DbConnection;
@@ -23,6 +27,32 @@ struct FoundCustomer {
     QString birthDate;  // 出生日期 as yyyy-MM-dd; empty when not stored
 };
 
+// Found customers held compactly for a list of any length: the stored text of every field of
+// every row in one buffer (UTF-8, as read), so 100,000 rows cost three allocations, not one per
+// field. A field becomes a QString only when asked for (a view asks for the rows it paints).
+class FoundCustomers
+{
+public:
+    enum Field { Number1, Name1, Jm, Address, Tel1, Tel2, Yb, Lxr, BirthDate, FieldCount };
+
+    int size() const { return int(m_ids.size()); }
+    bool isEmpty() const { return m_ids.empty(); }
+    qint64 id(int row) const { return m_ids[size_t(row)]; }
+    QString field(int row, Field f) const
+    {
+        const size_t at = size_t(row) * FieldCount + f;
+        return QString::fromUtf8(m_text.constData() + m_ends[at] - length(at), length(at));
+    }
+    void clear();
+    void append(qint64 id, const QByteArrayView (&fields)[FieldCount]);
+
+private:
+    qsizetype length(size_t at) const { return at == 0 ? m_ends[0] : m_ends[at] - m_ends[at - 1]; }
+    std::vector<qint64> m_ids;
+    std::vector<quint32> m_ends;  // where each field ends in m_text, FieldCount per row
+    QByteArray m_text;
+};
+
 // "abc%_\\" -> "%abc\\%\\_\\\\%": a LIKE pattern (escape character '\') that matches any text
 // containing `keyword` exactly as typed.
 QString ContainsPattern(const QString &keyword);
@@ -36,6 +66,8 @@ public:
     // aside), in order of their number. A customer whose searched columns are all NULL is never
     // found, not even by an empty keyword. False with errorText() when the query fails.
     bool find(const QString &keyword, QList<FoundCustomer> &out);
+    // The same rows, held compactly (for the finder's list).
+    bool find(const QString &keyword, FoundCustomers &out);
     // The numbers of the first `limit` customers that find() gives for `keyword`: enough to
     // tell no match, one match and several apart without reading them all.
     bool findIds(const QString &keyword, int limit, QList<qint64> &out);

@@ -5,36 +5,20 @@
 #include "app/data/Dbms.h"
 #include "app/data/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
+#include "app/lookup/FoundCustomerModel.h"
 #include "syscom/MsgBox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
-// Captions of the result columns and their widths in pixels; the first (ID) column is hidden.
-struct Column {
-    const char16_t *caption;
-    int width;
-};
-constexpr Column kColumns[] = {
-    {u"ID", 0},       {u"编号", 80},  {u"名称", 160}, {u"简码", 70},     {u"地址", 200},
-    {u"电话1", 100}, {u"电话2", 100}, {u"邮编", 60},  {u"联系人", 70}, {u"出生日期", 90},
-};
-
-QTreeWidgetItem *makeRow(const kv::FoundCustomer &c)
-{
-    // The row text (the hidden first column) is the customer code, as the list always showed it;
-    // the columns after it hold the fields of the result.
-    auto *row = new QTreeWidgetItem(QStringList{c.number1, c.number1, c.name1, c.jm, c.address, c.tel1, c.tel2, c.yb,
-                                                c.lxr, c.birthDate});
-    row->setData(0, Qt::UserRole, QStringLiteral("k%1").arg(c.id));
-    return row;
-}
+// Column widths in pixels; the first (ID) column is hidden.
+constexpr int kWidths[] = {0, 80, 160, 70, 200, 100, 100, 60, 70, 90};
 
 }  // namespace
 
@@ -43,21 +27,20 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("筛选结果"));
 
-    Lvw1 = new QTreeWidget(this);
+    m_matches = new kv::FoundCustomerModel(this);
+    Lvw1 = new QTreeView(this);
     Lvw1->setObjectName(QStringLiteral("Lvw1"));
     Lvw1->setAccessibleName(QStringLiteral("筛选结果"));
     Lvw1->setRootIsDecorated(false);
+    Lvw1->setItemsExpandable(false);
     Lvw1->setUniformRowHeights(true);
     Lvw1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lvw1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lvw1->setAllColumnsShowFocus(true);
-    QStringList captions;
-    for (const Column &column : kColumns)
-        captions << QString::fromUtf16(column.caption);
-    Lvw1->setHeaderLabels(captions);
-    for (int i = 0; i < Lvw1->columnCount(); ++i) {
-        Lvw1->headerItem()->setData(i, Qt::UserRole, QStringLiteral("k") + captions[i]);
-        Lvw1->setColumnWidth(i, kColumns[i].width);
-    }
+    Lvw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lvw1->setModel(m_matches);
+    for (int i = 0; i < int(std::size(kWidths)); ++i)
+        Lvw1->setColumnWidth(i, kWidths[i]);
     Lvw1->setColumnHidden(0, true);
 
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("选择"), this);
@@ -73,7 +56,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
 
     connect(cmdSure, &QPushButton::clicked, this, &frmFind::pick);
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Lvw1, &QTreeWidget::itemDoubleClicked, this, &frmFind::pick);
+    connect(Lvw1, &QTreeView::doubleClicked, this, &frmFind::pick);
     kv::EnterKeys::of(this)->confirms(Lvw1, [this] { pick(); });
 }
 
@@ -98,7 +81,7 @@ void frmFind::resizeEvent(QResizeEvent *event)
 void frmFind::loadMatches()
 {
     kv::BusyGuard busy;
-    QList<kv::FoundCustomer> found;
+    kv::FoundCustomers found;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
@@ -108,22 +91,12 @@ void frmFind::loadMatches()
         else if (!finder.find(Keyword, found))
             error = finder.errorText();
     }
-
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(found.size());
-    for (const kv::FoundCustomer &c : found)
-        rows.append(makeRow(c));
-    found.clear();
-
-    // One batch with updates off: building the rows one by one with the list on screen is
-    // many times slower.
-    Lvw1->setUpdatesEnabled(false);
-    Lvw1->clear();
-    Lvw1->addTopLevelItems(rows);
+    if (!error.isEmpty())
+        found.clear();
+    m_matches->setRows(std::move(found));
     // The first match is selected, so Enter picks it at once.
-    if (!rows.isEmpty())
-        Lvw1->setCurrentItem(rows.first());
-    Lvw1->setUpdatesEnabled(true);
+    if (m_matches->rowCount() > 0)
+        Lvw1->setCurrentIndex(m_matches->index(0, 1));
 
     if (!error.isEmpty()) {
         kv::NormalPointer();
@@ -134,14 +107,14 @@ void frmFind::loadMatches()
 
 void frmFind::pick()
 {
-    const auto selected = Lvw1->selectedItems();
+    const QModelIndexList selected = Lvw1->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         vl::MsgBox(QStringLiteral("请选择！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
         return;
     }
-    const QTreeWidgetItem *row = selected.first();
-    ChosenName = row->text(2);
-    ChosenId = row->data(0, Qt::UserRole).toString().mid(1);
+    const int row = selected.first().row();
+    ChosenName = m_matches->rows().field(row, kv::FoundCustomers::Name1);
+    ChosenId = QString::number(m_matches->rows().id(row));
     IsChosen = true;
     accept();
 }

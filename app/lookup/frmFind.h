@@ -5,7 +5,11 @@
 #include <QDialog>
 
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+
+namespace kv {
+class FoundCustomerModel;
+}
 
 class frmFind : public QDialog
 {
@@ -18,7 +22,8 @@ public:
     QString ChosenId;    // out: ID of the chosen customer; valid only when IsChosen
     bool IsChosen = false;
 
-    QTreeWidget *Lvw1 = nullptr;
+    // The matches: a view over a model of the rows (columns as in kv::FoundCustomerModel).
+    QTreeView *Lvw1 = nullptr;
     QPushButton *cmdSure = nullptr;
     QPushButton *CmdExit = nullptr;
 
@@ -27,6 +32,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    kv::FoundCustomerModel *m_matches = nullptr;
     // Runs the search for Keyword and fills Lvw1.
     void loadMatches();
     void pick();

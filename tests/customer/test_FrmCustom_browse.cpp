@@ -544,9 +544,9 @@ private Q_SLOTS:
             auto *finder = qobject_cast<frmFind *>(modal);
             QVERIFY(finder);
             keyword = finder->Keyword;
-            auto *rowsList = finder->findChild<QTreeWidget *>("Lvw1");
-            listed = rowsList->topLevelItemCount();
-            rowsList->setCurrentItem(rowsList->topLevelItem(1));
+            auto *rowsList = finder->findChild<QTreeView *>("Lvw1");
+            listed = rowsList->model()->rowCount();
+            rowsList->setCurrentIndex(rowsList->model()->index(1, 1));
             finder->findChild<QPushButton *>("cmdSure")->click();
         });
         QTest::keyClick(search, Qt::Key_Return);

@@ -5,7 +5,7 @@
 #include "app/lookup/frmFind.h"
 
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -45,7 +45,8 @@ class TestFrmFind : public QObject
     std::unique_ptr<kvtest::MessageRecorder> messages;
     std::unique_ptr<frmFind> dialog;
 
-    QTreeWidget *list() const { return dialog->findChild<QTreeWidget *>(QStringLiteral("Lvw1")); }
+    QTreeView *list() const { return dialog->findChild<QTreeView *>(QStringLiteral("Lvw1")); }
+    QAbstractItemModel *rows() const { return list()->model(); }
     QPushButton *button(const char *name) const { return dialog->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
     void showFor(const QString &keyword)
@@ -59,20 +60,21 @@ class TestFrmFind : public QObject
     QStringList listedIds() const
     {
         QStringList ids;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            const QString key = list()->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        for (int i = 0; i < rows()->rowCount(); ++i) {
+            const QString key = rows()->index(i, 0).data(Qt::UserRole).toString();
             ids << (key.startsWith(QLatin1Char('k')) ? key.mid(1) : QStringLiteral("bad key ") + key);
         }
         return ids;
     }
 
-    QTreeWidgetItem *rowOf(const QString &id) const
+    // The row of customer `id`, or -1.
+    int rowOf(const QString &id) const
     {
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            if (list()->topLevelItem(i)->data(0, Qt::UserRole).toString() == QLatin1Char('k') + id)
-                return list()->topLevelItem(i);
+        for (int i = 0; i < rows()->rowCount(); ++i) {
+            if (rows()->index(i, 0).data(Qt::UserRole).toString() == QLatin1Char('k') + id)
+                return i;
         }
-        return nullptr;
+        return -1;
     }
 
 private Q_SLOTS:
@@ -153,28 +155,28 @@ private Q_SLOTS:
     {
         showFor(QString());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("筛选结果"));
-        QTreeWidget *view = list();
+        QTreeView *view = list();
         QStringList captions;
-        for (int i = 0; i < view->columnCount(); ++i)
-            captions << view->headerItem()->text(i);
+        for (int i = 0; i < rows()->columnCount(); ++i)
+            captions << rows()->headerData(i, Qt::Horizontal).toString();
         QCOMPARE(captions, (QStringList{"ID", "编号", "名称", "简码", "地址", "电话1", "电话2", "邮编", "联系人", "出生日期"}));
         QVERIFY(view->isColumnHidden(0));
         QVERIFY(!view->isColumnHidden(1));
         QCOMPARE(button("cmdSure")->text(), QStringLiteral("选择"));
         QCOMPARE(button("CmdExit")->text(), QStringLiteral("关闭"));
 
-        auto texts = [](QTreeWidgetItem *row) {
+        auto texts = [this](int row) {
             QStringList t;
-            for (int i = 0; i < row->columnCount(); ++i)
-                t << row->text(i);
+            for (int i = 0; i < rows()->columnCount(); ++i)
+                t << rows()->index(row, i).data().toString();
             return t;
         };
-        QTreeWidgetItem *full = rowOf(QStringLiteral("1"));
-        QVERIFY(full);
+        const int full = rowOf(QStringLiteral("1"));
+        QVERIFY(full >= 0);
         QCOMPARE(texts(full), (QStringList{"C001", "C001", "北京华兴贸易", "BJHXMY", "北京市海淀区", "010-1111",
                                            "010-2222", "100080", "张三", "1980-05-06"}));
-        QTreeWidgetItem *sparse = rowOf(QStringLiteral("2"));
-        QVERIFY(sparse);
+        const int sparse = rowOf(QStringLiteral("2"));
+        QVERIFY(sparse >= 0);
         QCOMPARE(texts(sparse), (QStringList{"C002", "C002", "O'Brien Trading", "OBT", "Dublin", "", "", "", "", ""}));
         QCOMPARE(texts(rowOf(QStringLiteral("4"))).last(), QStringLiteral("1975-12-31"));
     }
@@ -193,14 +195,14 @@ private Q_SLOTS:
         QFETCH(QString, how);
         showFor(QStringLiteral("works"));
         QCOMPARE(listedIds(), (QStringList{"4", "5"}));
-        QTreeWidgetItem *row = rowOf(QStringLiteral("5"));
-        QTreeWidget *view = list();
-        view->setCurrentItem(row);
+        const int row = rowOf(QStringLiteral("5"));
+        QTreeView *view = list();
+        view->setCurrentIndex(rows()->index(row, 1));
         if (how == QLatin1String("button")) {
             button("cmdSure")->click();
         } else if (how == QLatin1String("double-click")) {
             // On the name: the first column is hidden.
-            const QPoint at = view->visualRect(view->indexFromItem(row, 2)).center();
+            const QPoint at = view->visualRect(rows()->index(row, 2)).center();
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         } else {
@@ -220,7 +222,7 @@ private Q_SLOTS:
         dialog->Keyword = QStringLiteral("works");
         bool listHadFocus = false;
         kvtest::onNextModal([&](QWidget *modal) {
-            auto *view = modal->findChild<QTreeWidget *>(QStringLiteral("Lvw1"));
+            auto *view = modal->findChild<QTreeView *>(QStringLiteral("Lvw1"));
             listHadFocus = modal->focusWidget() == view;
             QTest::keyClick(view, Qt::Key_Return);
         });
@@ -288,7 +290,7 @@ private Q_SLOTS:
                  qPrintable(messages->last().text));
         QCOMPARE(messages->last().title, QStringLiteral("警告"));
         QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(rows()->rowCount(), 0);
         QVERIFY(dialog->isVisible());
         dialog->close();
     }

@@ -58,10 +58,10 @@ void chooseInFinder(const QString &name)
 {
     kvtest::onNextModal([name](QWidget *modal) {
         QCOMPARE(modal->objectName(), QStringLiteral("frmFind"));
-        auto *list = modal->findChild<QTreeWidget *>(QStringLiteral("Lvw1"));
-        const auto found = list->findItems(name, Qt::MatchExactly, 2);
+        auto *list = modal->findChild<QTreeView *>(QStringLiteral("Lvw1"));
+        const auto found = list->model()->match(list->model()->index(0, 2), Qt::DisplayRole, name, -1, Qt::MatchExactly);
         if (found.size() == 1)
-            list->setCurrentItem(found.first());
+            list->setCurrentIndex(found.first());
         modal->findChild<QPushButton *>(QStringLiteral("cmdSure"))->click();
         if (modal->isVisible())
             modal->close();

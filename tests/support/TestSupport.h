@@ -10,6 +10,7 @@
 //   kvtest::onNextModal([&](QWidget *d) {...});  // before the call that opens a modal dialog
 // An account set in use for a test: tests/support/AccountSetFixture.h.
 #include "syscom/AppPaths.h"
+#include "syscom/DbConnection.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
@@ -178,8 +179,13 @@ inline void onNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5
     timer->start();
 }
 
-// Names of the database connections open now.
-inline QStringList openConnections() { return QSqlDatabase::connectionNames(); }
+// Names of the database connections open now. The connections kept warm between handlers are
+// closed first: a restore or a clearing closes them too, so only those still in use count.
+inline QStringList openConnections()
+{
+    vl::CloseIdleConnections();
+    return QSqlDatabase::connectionNames();
+}
 
 // The end-of-test check every test class calls in cleanup(): no scripted modal dialog is still
 // waiting (it never appeared), and no database connection was left open (an open connection is
