@@ -71,16 +71,7 @@ const QStringList kReminders = QStringLiteral(
     "生日祝福|邀请参加展会|核对账目").split(QLatin1Char('|'));
 
 // Values of the lookup lists in the delivered account set, by list type.
-const QList<QStringList> kLookups = {
-    {QStringLiteral("非常重要"), QStringLiteral("重要"), QStringLiteral("一般")},
-    {QStringLiteral("非常友好"), QStringLiteral("友好"), QStringLiteral("一般"), QStringLiteral("冷淡")},
-    {QStringLiteral("非常满意"), QStringLiteral("满意"), QStringLiteral("一般"), QStringLiteral("不满意")},
-    {QStringLiteral("上门拜访"), QStringLiteral("电话联系"), QStringLiteral("客户来访"), QStringLiteral("邮件联系")},
-    {QStringLiteral("经理"), QStringLiteral("业务员")},
-    {QStringLiteral("朋友介绍"), QStringLiteral("网络"), QStringLiteral("广告"), QStringLiteral("展会"), QStringLiteral("老客户")},
-    {QStringLiteral("产品销售"), QStringLiteral("售后服务"), QStringLiteral("业务咨询"), QStringLiteral("投诉处理")},
-    {QStringLiteral("已成交"), QStringLiteral("有意向"), QStringLiteral("再联系"), QStringLiteral("无意向")},
-};
+const QList<QStringList> kLookups = kv::DeliveredLookupLists();
 
 // One prepared statement on the raw handle, bound column by column: a million rows go in several
 // times faster than through QSqlQuery.

@@ -17,6 +17,7 @@
 #include "app/customer/FrmCustom.h"
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
+#include "bench/BenchTable.h"
 #include "bench/BigAccountSet.h"
 #include "syscom/DbConnection.h"
 #include "syscom/MsgBox.h"
@@ -42,33 +43,9 @@ namespace {
 
 constexpr int kRuns = 5;
 
-struct Figures {
-    double first = 0;
-    double median = 0;
-    double best = 0;
-};
+kvbench::Timing measure(const std::function<void()> &run) { return kvbench::timeRuns(kRuns, run); }
 
-Figures measure(const std::function<void()> &run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    Figures f;
-    f.first = times.front();
-    std::sort(times.begin(), times.end());
-    f.median = times[times.size() / 2];
-    f.best = times.front();
-    return f;
-}
-
-void print(const char *what, const Figures &f)
-{
-    std::printf("  %-52s first %8.1f ms   median %8.1f ms   best %8.1f ms\n", what, f.first, f.median, f.best);
-}
+void print(const char *what, const kvbench::Timing &t) { kvbench::printRow(QString::fromUtf8(what), t, nullptr); }
 
 // Runs `sql` on its own connection and reads every row.
 int readAll(const QString &sql, std::initializer_list<QVariant> values = {})
@@ -137,6 +114,7 @@ int main(int argc, char *argv[])
     }
 
     std::printf("opening the form:\n");
+    kvbench::printHeader();
     print("bare SQL: categories and memberships with names", measure([] {
               readAll(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
               readAll(QStringLiteral("select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"

@@ -36,6 +36,17 @@ QString errorOf(const QSqlDatabase &db)
     return text.isEmpty() ? QStringLiteral("无法连接到数据库。") : text;
 }
 
+// Opens `db`; on failure tells why and removes the connection `name` again.
+QSqlDatabase openOrDrop(QSqlDatabase db, const QString &name, QString &error)
+{
+    if (db.open())
+        return db;
+    error = errorOf(db);
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return {};
+}
+
 }  // namespace
 
 QString SqlServerOdbcDriver()
@@ -98,12 +109,7 @@ QSqlDatabase OpenOdbcConnection(const QString &connectionString, const QString &
     db.setDatabaseName(connectionString);
     // A server that does not answer must not hold the program for long.
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
-    if (db.open())
-        return db;
-    error = errorOf(db);
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return {};
+    return openOrDrop(db, name, error);
 }
 
 QSqlDatabase OpenEngineFile(const QString &path, const QString &name, QString &error)
@@ -113,12 +119,7 @@ QSqlDatabase OpenEngineFile(const QString &path, const QString &name, QString &e
     db.setDatabaseName(path);
     // No key: a plain file of the engine. A keyed account set does not open this way.
     db.setConnectOptions(QStringLiteral("KV_PLAINTEXT"));
-    if (db.open())
-        return db;
-    error = errorOf(db);
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return {};
+    return openOrDrop(db, name, error);
 }
 
 void DropLibraryConnection(const QString &name)

@@ -202,13 +202,8 @@ void BusinessRecordFrame::saveRecord()
     {
         auto cn = kv::OpenClientConnection();
         kv::BusinessRecordStore store(cn);
-        if (!cn.isOpen())
-            outcome = kv::BusinessRecordStore::Outcome::Failed;
-        else if (m_mode == Mode::Editing)
-            outcome = store.update(r);
-        else
-            outcome = store.add(r, saved);
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        outcome = m_mode == Mode::Editing ? store.update(r) : store.add(r, saved);
+        error = store.errorText();
     }
     if (outcome == kv::BusinessRecordStore::Outcome::Gone)
         error = QStringLiteral("该业务记录已不存在（可能已被其他用户删除）！");
@@ -240,8 +235,8 @@ void BusinessRecordFrame::deleteRecord()
     {
         auto cn = kv::OpenClientConnection();
         kv::BusinessRecordStore store(cn);
-        ok = cn.isOpen() && store.remove(m_model->record(row).id) == kv::BusinessRecordStore::Outcome::Done;
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        ok = store.remove(m_model->record(row).id) == kv::BusinessRecordStore::Outcome::Done;
+        error = store.errorText();
     }
     if (!ok) {
         vl::MsgBox(QStringLiteral("删除失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
@@ -318,8 +313,8 @@ bool BusinessRecordFrame::Init_operList()
     QList<kv::BusinessRecord> records;
     auto cn = kv::OpenClientConnection();
     kv::BusinessRecordStore store(cn);
-    if (!cn.isOpen() || !store.list(m_customerId, records)) {
-        vl::MsgBox(QStringLiteral("读取业务往来信息失败！错误信息:\r\n") + (cn.isOpen() ? store.errorText() : cn.errorText()),
+    if (!store.list(m_customerId, records)) {
+        vl::MsgBox(QStringLiteral("读取业务往来信息失败！错误信息:\r\n") + store.errorText(),
                    vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;
     }

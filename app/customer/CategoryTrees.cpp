@@ -84,9 +84,7 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        if (!cn.isOpen())
-            error = cn.errorText();
-        else if (!store.categories(categories) || (customerTree && !store.memberships(memberships)))
+        if (!store.categories(categories) || (customerTree && !store.memberships(memberships)))
             error = store.errorText();
     }
     if (!error.isEmpty()) {
@@ -250,8 +248,8 @@ void CategoryTrees::deleteCategory()
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        outcome = cn.isOpen() ? store.remove(m_customers->number(node)) : kv::CategoryStore::Outcome::Failed;
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        outcome = store.remove(m_customers->number(node));
+        error = store.errorText();
     }
     switch (outcome) {
     case kv::CategoryStore::Outcome::Done:

@@ -200,16 +200,11 @@ bool FrmCustom::loadCustomer(qint64 id)
         auto cn = kv::OpenClientConnection();
         kv::CustomerStore customers(cn);
         kv::BusinessRecordStore business(cn);
-        if (!cn.isOpen()) {
+        outcome = customers.load(id, customer, categories);
+        error = customers.errorText();
+        if (outcome == kv::CustomerStore::Outcome::Done && !business.list(id, records)) {
             outcome = kv::CustomerStore::Outcome::Failed;
-            error = cn.errorText();
-        } else {
-            outcome = customers.load(id, customer, categories);
-            error = customers.errorText();
-            if (outcome == kv::CustomerStore::Outcome::Done && !business.list(id, records)) {
-                outcome = kv::CustomerStore::Outcome::Failed;
-                error = business.errorText();
-            }
+            error = business.errorText();
         }
     }
     if (outcome == kv::CustomerStore::Outcome::Failed) {
@@ -305,16 +300,15 @@ void FrmCustom::saveCustomer()
         return;
     }
 
-    auto outcome = kv::CustomerStore::Outcome::Failed;
+    kv::CustomerStore::Outcome outcome;
     QString error;
     qint64 saved = m_customer;
     {
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerStore store(cn);
-        if (cn.isOpen())
-            outcome = adding ? store.add(customer, categories, saved) : store.update(m_customer, customer, categories);
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        outcome = adding ? store.add(customer, categories, saved) : store.update(m_customer, customer, categories);
+        error = store.errorText();
     }
     switch (outcome) {
     case kv::CustomerStore::Outcome::Duplicate:
@@ -365,8 +359,8 @@ void FrmCustom::deleteCustomer()
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerStore store(cn);
-        done = cn.isOpen() && store.remove(m_customer) == kv::CustomerStore::Outcome::Done;
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        done = store.remove(m_customer) == kv::CustomerStore::Outcome::Done;
+        error = store.errorText();
     }
     if (!done) {
         vl::MsgBox(QStringLiteral("存在关联信息,不可以删除!") + kCrLf + QStringLiteral("详细错误如下: ") + kCrLf + error,
@@ -420,9 +414,7 @@ void FrmCustom::quickSearch()
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerFinder finder(cn);
-        if (!cn.isOpen())
-            error = cn.errorText();
-        else if (!finder.findIds(keyword, 2, ids))
+        if (!finder.findIds(keyword, 2, ids))
             error = finder.errorText();
     }
     if (!error.isEmpty()) {

@@ -78,8 +78,8 @@ void frmLbAddorEdit::addCategory()
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        outcome = cn.isOpen() ? store.add(parentId, name, newId) : kv::CategoryStore::Outcome::Failed;
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        outcome = store.add(parentId, name, newId);
+        error = store.errorText();
     }
     if (outcome == kv::CategoryStore::Outcome::Failed) {
         showSaveError(error);
@@ -153,8 +153,8 @@ void frmLbEdit::renameCategory()
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        outcome = cn.isOpen() ? store.rename(CategoryId.toLongLong(), name) : kv::CategoryStore::Outcome::Failed;
-        error = cn.isOpen() ? store.errorText() : cn.errorText();
+        outcome = store.rename(CategoryId.toLongLong(), name);
+        error = store.errorText();
     }
     if (outcome == kv::CategoryStore::Outcome::Failed) {
         showSaveError(error);

@@ -107,7 +107,20 @@ QList<Row> commonRows()
 
 QList<Row> lookupRows()
 {
-    const QStringList lists[8] = {
+    const QList<QStringList> lists = DeliveredLookupLists();
+    QList<Row> rows;
+    for (int lx = 0; lx < lists.size(); ++lx) {
+        for (int i = 0; i < lists[lx].size(); ++i)
+            rows << Row{"insert into cssz(mc,sl,lx) values(?,?,?)", {lists[lx][i], i + 1, lx}};
+    }
+    return rows;
+}
+
+}  // namespace
+
+QList<QStringList> DeliveredLookupLists()
+{
+    return {
         {QStringLiteral("非常重要"), QStringLiteral("重要"), QStringLiteral("一般")},
         {QStringLiteral("非常友好"), QStringLiteral("友好"), QStringLiteral("一般"), QStringLiteral("冷淡")},
         {QStringLiteral("非常满意"), QStringLiteral("满意"), QStringLiteral("一般"), QStringLiteral("不满意")},
@@ -117,15 +130,7 @@ QList<Row> lookupRows()
         {QStringLiteral("产品销售"), QStringLiteral("售后服务"), QStringLiteral("业务咨询"), QStringLiteral("投诉处理")},
         {QStringLiteral("已成交"), QStringLiteral("有意向"), QStringLiteral("再联系"), QStringLiteral("无意向")},
     };
-    QList<Row> rows;
-    for (int lx = 0; lx < 8; ++lx) {
-        for (int i = 0; i < lists[lx].size(); ++i)
-            rows << Row{"insert into cssz(mc,sl,lx) values(?,?,?)", {lists[lx][i], i + 1, lx}};
-    }
-    return rows;
 }
-
-}  // namespace
 
 bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The tables of an account set and the rows a new account set starts with.
 #include <QString>
+#include <QStringList>
 
 namespace vl {
 class DbConnection;
@@ -20,6 +21,9 @@ enum class AccountSetContent {
 // Creates the eleven tables with their indexes and fills them as `content` says, in one
 // transaction. Returns false and sets `errText` on failure.
 bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText);
+
+// The entries a delivered account set starts with in each lookup list, by list type 0 to 7.
+QList<QStringList> DeliveredLookupLists();
 
 // Adds the indexes an account set made by an earlier version lacks, in one transaction (the
 // caller's when one is open); an account set that has them all is only read. Returns false and sets `errText` when they cannot

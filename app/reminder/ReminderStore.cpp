@@ -113,7 +113,7 @@ bool ReminderStore::add(const QString &content, const QDate &rq, const ReminderT
 {
     auto cn = OpenClientConnection();
     vl::Transaction tx(cn);
-    if (!cn.isOpen() || !tx.isActive()) {
+    if (!tx.isActive()) {
         m_error = cn.errorText();
         return false;
     }
@@ -140,7 +140,7 @@ bool ReminderStore::change(qint64 id, const QString &content, const QDate &rq, c
 {
     auto cn = OpenClientConnection();
     vl::Transaction tx(cn);
-    if (!cn.isOpen() || !tx.isActive()) {
+    if (!tx.isActive()) {
         m_error = cn.errorText();
         return false;
     }

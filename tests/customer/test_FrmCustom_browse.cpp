@@ -6,6 +6,7 @@
 #include "app/controls/ImgOneLabel.h"
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/CustomerTabs.h"
+#include "app/customer/InputBoxes.h"
 #include "app/data/Settings.h"
 #include "app/dialer/frmDirl.h"
 #include "app/lookup/frmFind.h"
@@ -31,16 +32,7 @@ using kv::CategoryTreeModel;
 
 namespace {
 
-QString text(const QWidget *box)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
-        return lines->toPlainText();
-    if (auto *combo = qobject_cast<const QComboBox *>(box))
-        return combo->currentText();
-    return QStringLiteral("<no box>");
-}
+QString text(const QWidget *box) { return box ? kv::boxText(box) : QStringLiteral("<no box>"); }
 
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);

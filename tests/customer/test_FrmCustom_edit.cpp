@@ -2,6 +2,7 @@
 // and deleting customers, and the business records of the lower half.
 #include "CustomerFixture.h"
 
+#include "app/customer/InputBoxes.h"
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/CustomerTabs.h"
 #include "syscom/EnterCntral.h"
@@ -21,16 +22,7 @@ using kv::CategoryTreeModel;
 
 namespace {
 
-QString text(const QWidget *box)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
-        return lines->toPlainText();
-    if (auto *combo = qobject_cast<const QComboBox *>(box))
-        return combo->currentText();
-    return QStringLiteral("<no box>");
-}
+QString text(const QWidget *box) { return box ? kv::boxText(box) : QStringLiteral("<no box>"); }
 
 void type(QWidget *box, const QString &value)
 {

@@ -302,6 +302,12 @@ private Q_SLOTS:
         DbConnection gone(path(QStringLiteral("gone.dll")), kKey);
         QVERIFY(!gone.exec(QStringLiteral("select 1")).isActive());
         QVERIFY2(gone.errorText().contains(QStringLiteral("找不到文件")), qPrintable(gone.errorText()));
+        // So does a transaction begun on it, which a save reports through its store.
+        {
+            vl::Transaction tx(gone);
+            QVERIFY(!tx.isActive());
+            QVERIFY2(gone.errorText().contains(QStringLiteral("找不到文件")), qPrintable(gone.errorText()));
+        }
 
         // Opening again with the right key leaves no error of the failed attempt behind.
         {
