@@ -1,9 +1,10 @@
-// kelvanto_bench [--runs N] [account-set path]
+// kelvanto_bench [--runs N] [--only startup,customer,saves,finder,today,reminders,pinyin,copy] [account-set path]
 // The whole program at the scale real shops reach: opens a large account set (made by
 // mkbigaccountset when the path does not exist; default /tmp/kv-big.dll) and prints, for each
 // operation, the median and range of several runs through the program's own code path, the
 // median of the bare SQL the operation needs on a warm connection (the floor) and their ratio,
 // then the peak memory of the process. Figures in milliseconds.
+#include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/CategoryTrees.h"
 #include "app/customer/FrmCustom.h"
@@ -23,14 +24,17 @@
 #include "bench/BigAccountSet.h"
 #include "syscom/DbConnection.h"
 #include "syscom/EnterCntral.h"
+#include "syscom/MsgBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -258,6 +262,86 @@ void customerForm()
                       &clickFloor, 300);
 }
 
+// Saves write, so they run on a copy of the account set: the benchmark file stays as made.
+void saves()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kv-bench-XXXXXX"));
+    const QString original = kv::DataPath;
+    const QString copy = dir.filePath(QStringLiteral("saves.dll"));
+    if (!QFile::copy(original, copy)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(original), qPrintable(copy));
+        return;
+    }
+    kv::DataPath = copy;
+    // A message would stop the figures: print it instead.
+    vl::setMsgBoxHandler([](const vl::MsgRequest &r) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
+        return vl::MsgAnswer::Ok;
+    });
+    {
+        auto warm = kv::OpenClientConnection();
+        const qint64 customer = warm.scalar(QStringLiteral("select custom_id from ACustomAndClass group by custom_id"
+                                                           " having count(*)=2 limit 1 offset 500"))
+                                    .toLongLong();
+        QList<qint64> categories;
+        {
+            QSqlQuery q = warm.exec(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=?"), {customer});
+            while (q.next())
+                categories << q.value(0).toLongLong();
+        }
+        FrmCustom form;
+        form.show();
+        settle();
+        form.FindNode(QString::number(customer));
+        settle();
+        // The floor of a customer save: its statements, then what rebuilding both trees reads.
+        const auto customerFloor = kvbench::timeRuns(g_runs, [&] {
+            {
+                vl::Transaction tx(warm);
+                warm.exec(QStringLiteral("update Acustom set bz=? where ID=?"), {QStringLiteral("基准"), customer});
+                warm.exec(QStringLiteral("delete from AcustomAndClass where custom_id=?"), {customer});
+                for (const qint64 c : categories)
+                    warm.exec(QStringLiteral("insert into AcustomAndClass(custom_id,customclass_id) values(?,?)"), {customer, c});
+                tx.commit();
+            }
+            readAll(warm, QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
+            readAll(warm, QStringLiteral("select b.customclass_id,a.ID,a.name1 from ACustomAndClass as b join Acustom as a"
+                                         " on a.ID=b.custom_id order by b.customclass_id,b.custom_id"));
+        });
+        kvbench::printRow(QStringLiteral("save a customer: floor (statements, tree queries)"), customerFloor, &customerFloor);
+        kvbench::printRow(QStringLiteral("save a customer (edit, save: trees rebuilt, paint)"), kvbench::timeRuns(g_runs, [&] {
+                              form.Cmd_edit->click();
+                              form.Cmd_saveuser->click();
+                              settle();
+                          }),
+                          &customerFloor, 300);
+        const QString listSql = QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
+                                               " where Custom_Id=? order by rq,id");
+        const auto recordFloor = kvbench::timeRuns(g_runs, [&] {
+            {
+                vl::Transaction tx(warm);
+                warm.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename='ACustomOperation'"));
+                const qint64 id =
+                    warm.scalar(QStringLiteral("select maxid from idtable where tablename='ACustomOperation'")).toLongLong();
+                warm.exec(QStringLiteral("insert into ACustomOperation(id,Custom_Id,rq,manager,je) values(?,?,?,?,?)"),
+                          {id, customer, QStringLiteral("2024-01-01 09:00:00"), QStringLiteral("经理"), 1.0});
+                tx.commit();
+            }
+            readAll(warm, listSql, {customer});
+        });
+        kvbench::printRow(QStringLiteral("save a business record: floor (statements, list)"), recordFloor, &recordFloor);
+        kvbench::printRow(QStringLiteral("save a business record (add, save: list refreshed)"), kvbench::timeRuns(g_runs, [&] {
+                              form.Frame2->Cmd_add2->click();
+                              form.Frame2->BcmbJDR->setEditText(QStringLiteral("经理"));
+                              form.Frame2->Cmd_save2->click();
+                              settle();
+                          }),
+                          &recordFloor, 300);
+    }
+    vl::setMsgBoxHandler({});
+    kv::DataPath = original;
+}
+
 void finder()
 {
     auto warm = kv::OpenClientConnection();
@@ -319,8 +403,8 @@ void reminderForms()
                           {}, [&] { window.reset(); }),
                       &floor, 300);
     const auto allFloor = kvbench::timeRuns(g_runs, [&] {
-        readAll(warm, QStringLiteral("select a.id,a.rq,a.content,a.tag,b.name1 from prompt a left join Acustom b"
-                                     " on a.khid=b.id order by a.rq"));
+        readAll(warm, QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,b.id,b.number1,b.name1"
+                                     " from prompt a left join Acustom b on a.khid=b.id"));
     });
     kvbench::printRow(QStringLiteral("reminder maintenance: floor (all reminders)"), allFloor, &allFloor);
     kvbench::printRow(QStringLiteral("reminder maintenance opened"), kvbench::timeRuns(
@@ -383,6 +467,11 @@ int main(int argc, char *argv[])
         g_runs = std::max(1, args[at + 1].toInt());
         args.remove(at, 2);
     }
+    QStringList only;  // --only customer,reminders: just those sections
+    if (const qsizetype at = args.indexOf(QStringLiteral("--only")); at >= 0 && at + 1 < args.size()) {
+        only = args[at + 1].split(QLatin1Char(','));
+        args.remove(at, 2);
+    }
     const QString path = args.isEmpty() ? QStringLiteral("/tmp/kv-big.dll") : args.first();
     if (!QFileInfo::exists(path)) {
         std::printf("making %s (mkbigaccountset) ...\n", qPrintable(path));
@@ -400,13 +489,15 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     qputenv("KELVANTO_CONFIG", QFile::encodeName(config.path()));
     kvbench::printHeader();
-    startUp();
-    customerForm();
-    finder();
-    todaysWindowQueries();
-    reminderForms();
-    pinyin();
-    backupAndRestore();
+    const std::pair<const char *, void (*)()> sections[] = {
+        {"startup", startUp},    {"customer", customerForm}, {"saves", saves}, {"finder", finder},
+        {"today", todaysWindowQueries}, {"reminders", reminderForms}, {"pinyin", pinyin},
+        {"copy", backupAndRestore},
+    };
+    for (const auto &[name, run] : sections) {
+        if (only.isEmpty() || only.contains(QLatin1String(name)))
+            run();
+    }
     std::printf("\npeak memory of the process (max RSS) %.1f MB\n", peakMb());
     return 0;
 }

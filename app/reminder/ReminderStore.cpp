@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <limits>
+
 namespace kv {
 
 ReminderTarget TargetOf(bool allCustomers, const QString &customerId)
@@ -83,7 +86,58 @@ bool ReminderStore::read(const QString &condition, const QVariantList &values, Q
     return true;
 }
 
-bool ReminderStore::all(QList<Reminder> &out) { return read(QString(), {}, out); }
+bool ReminderStore::all(QList<Reminder> &out)
+{
+    // One pass over the table in stored order, sorted here: walking the date index and looking up
+    // each row costs a shop with 100,000 reminders about twice as long as reading the table once.
+    out.clear();
+    auto cn = OpenClientConnection();
+    if (!cn.isOpen()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    QSqlQuery q = run(cn,
+                      QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,b.id,b.number1,b.name1"
+                                     " from prompt a left join Acustom b on a.khid=b.id"),
+                      {});
+    if (!q.isActive()) {
+        m_error = cn.errorText();
+        return false;
+    }
+    QList<Reminder> blocks[3];
+    while (q.next()) {
+        const int tag = q.value(1).toInt();
+        const qint64 khid = q.value(2).toLongLong();
+        if (tag == int(ReminderKind::OneCustomer)) {
+            if (khid == 0 || q.value(5).isNull())  // about a customer who no longer exists
+                continue;
+            blocks[0].append(Reminder{q.value(0).toLongLong(), khid, q.value(3).toDate(), q.value(6).toString(),
+                                      q.value(7).toString(), q.value(4).toString()});
+        } else if (tag == int(ReminderKind::AllCustomers) || tag == int(ReminderKind::NoCustomer)) {
+            blocks[tag].append(Reminder{q.value(0).toLongLong(), 0, q.value(3).toDate(), QString(),
+                                        tag == int(ReminderKind::AllCustomers) ? kAllCustomers : kNoCustomer,
+                                        q.value(4).toString()});
+        }
+    }
+    if (q.lastError().isValid()) {
+        m_error = vl::describeError(q.lastError());
+        return false;
+    }
+    const auto byId = [](const Reminder &a, const Reminder &b) { return a.id < b.id; };
+    // By the date itself (a date stored as 2024-3-7 takes its place among the others; a missing
+    // one comes first), equal dates by number.
+    std::sort(blocks[0].begin(), blocks[0].end(), [](const Reminder &a, const Reminder &b) {
+        const qint64 da = a.rq.isValid() ? a.rq.toJulianDay() : std::numeric_limits<qint64>::min();
+        const qint64 db = b.rq.isValid() ? b.rq.toJulianDay() : std::numeric_limits<qint64>::min();
+        return da != db ? da < db : a.id < b.id;
+    });
+    std::sort(blocks[1].begin(), blocks[1].end(), byId);
+    std::sort(blocks[2].begin(), blocks[2].end(), byId);
+    out.reserve(blocks[0].size() + blocks[1].size() + blocks[2].size());
+    for (QList<Reminder> &block : blocks)
+        out.append(std::move(block));
+    return true;
+}
 
 bool ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), DayValues(day), out); }
 

@@ -41,7 +41,8 @@ struct Reminder {
 class ReminderStore
 {
 public:
-    // Every reminder in three blocks: those about one customer, ordered by date (a reminder whose
+    // Every reminder in three blocks: those about one customer, ordered by date, equal dates by
+    // number (a short stored date such as 2024-3-7 by the date it names; a reminder whose
     // customer no longer exists is left out), then those for all customers, then those about
     // nobody, each of the last two in the order they were entered.
     bool all(QList<Reminder> &out);

@@ -59,6 +59,8 @@ private Q_SLOTS:
         QVERIFY(data->addReminder(7, QStringLiteral("无客户编号"), QDate(2026, 2, 1), 0, 0));
         QVERIFY(data->addReminder(8, QStringLiteral("年检"), QDate(2030, 6, 1), 0, 2));
         QVERIFY(data->addReminder(9, QStringLiteral("同日回访甲"), QDate(2026, 1, 10), 1, 0));
+        // Older rows hold short dates: they take their place by the date, not by the text.
+        QVERIFY(data->addReminder(10, QStringLiteral("短日期"), QStringLiteral("2026-1-9"), 2, 0));
 
         kv::ReminderStore store;
         QList<kv::Reminder> rows;
@@ -66,14 +68,15 @@ private Q_SLOTS:
         // One customer's reminders by date (equal dates by number), then all customers, then
         // nobody, each of those in the order entered; the deleted customer's and the one
         // without a customer number are not listed.
-        QCOMPARE(listed(rows), QStringList({"3:甲公司", "9:甲公司", "1:乙商行", "2:全部客户", "5:全部客户", "4:无", "8:无"}));
-        QCOMPARE(rows[0].number1, QStringLiteral("C001"));
-        QCOMPARE(rows[0].khid, 1);
-        QCOMPARE(rows[0].rq, QDate(2026, 1, 10));
-        QCOMPARE(rows[0].content, QStringLiteral("回访甲"));
-        QCOMPARE(rows[3].number1, QString());
-        QCOMPARE(rows[3].khid, 0);
-        QCOMPARE(rows[5].content, QStringLiteral("交税"));
+        QCOMPARE(listed(rows), QStringList({"10:乙商行", "3:甲公司", "9:甲公司", "1:乙商行", "2:全部客户", "5:全部客户", "4:无", "8:无"}));
+        QCOMPARE(rows[0].rq, QDate(2026, 1, 9));
+        QCOMPARE(rows[1].number1, QStringLiteral("C001"));
+        QCOMPARE(rows[1].khid, 1);
+        QCOMPARE(rows[1].rq, QDate(2026, 1, 10));
+        QCOMPARE(rows[1].content, QStringLiteral("回访甲"));
+        QCOMPARE(rows[4].number1, QString());
+        QCOMPARE(rows[4].khid, 0);
+        QCOMPARE(rows[6].content, QStringLiteral("交税"));
     }
 
     void targetOfControls_data()
