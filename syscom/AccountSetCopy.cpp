@@ -4,13 +4,16 @@
 #include "syscom/DbConnection.h"
 #include "syscom/SqlCipherDriver.h"
 
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -119,18 +122,35 @@ public:
         return names;
     }
 
-    // "ok", or the first problem PRAGMA quick_check reports.
-    QString quickCheck()
+    // The first column of the first row `sql` answers; empty when it answers no row or fails
+    // (lastCode() tells which).
+    QString firstValue(const char *sql)
     {
         QString answer;
         sqlite3_stmt *stmt = nullptr;
-        m_rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-        if (m_rc == SQLITE_OK && (m_rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        if (m_rc == SQLITE_OK) {
+            m_rc = sqlite3_step(stmt);
+            if (m_rc == SQLITE_ROW) {
+                answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+                m_rc = SQLITE_OK;
+            } else if (m_rc == SQLITE_DONE) {
+                m_rc = SQLITE_OK;
+            } else {
+                m_rc = sqlite3_errcode(m_db);  // the step's own code, not the finalize's
+            }
+        }
         sqlite3_finalize(stmt);
-        if (answer.isEmpty())
-            answer = message();
         return answer;
+    }
+
+    // The handle SQLite reads and writes the main database file through.
+    sqlite3_file *mainFile() const
+    {
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+            return nullptr;
+        return file;
     }
 
 private:
@@ -185,64 +205,291 @@ void syncFolder(const QString &folder)
     }
 }
 
-// Runs the online backup from `src` onto `dst`, reporting progress. A copy that another
-// connection keeps restarting by writing to the source is finished in one step.
-bool runBackup(RawConnection &src, RawConnection &dst, const AccountSetCopyOptions &options, QString &errText)
+// Reports progress at most once a step: the bytes copied, then the bytes the quick check reads.
+class Progress
 {
-    sqlite3_backup *backup = sqlite3_backup_init(dst.handle(), "main", src.handle(), "main");
-    if (!backup) {
-        errText = QStringLiteral("无法开始复制：") + sqliteText(dst.handle(), sqlite3_errcode(dst.handle()));
+public:
+    Progress(const AccountSetCopyOptions &options, qint64 fileSize)
+        : m_report(options.progress), m_step(options.bytesPerStep > 0 ? options.bytesPerStep : 4 * 1024 * 1024),
+          m_fileSize(fileSize), m_total(options.checkIntegrity ? 2 * fileSize : fileSize)
+    {}
+    qint64 step() const { return m_step; }
+    // `copied` bytes of the file are in the copy.
+    void copied(qint64 copied) { report(copied); }
+    // The quick check has read `read` bytes of the copy.
+    void checked(qint64 read)
+    {
+        if (read - m_lastChecked < m_step)
+            return;
+        m_lastChecked = read;
+        report(m_fileSize + std::min(read, m_fileSize));
+    }
+    void finished() { report(m_total); }
+
+private:
+    void report(qint64 done)
+    {
+        if (m_report)
+            m_report(done, m_total);
+    }
+
+    std::function<void(qint64, qint64)> m_report;
+    qint64 m_step;
+    qint64 m_fileSize;
+    qint64 m_total;
+    qint64 m_lastChecked = 0;
+};
+
+// Checks the pages of an encrypted account set as they are on disk, without decrypting them, as
+// SQLCipher checks each page it reads: a page ends with the encryption's IV and an HMAC-SHA1
+// over its encrypted bytes, the IV and its page number (4 bytes, little endian). The HMAC key is
+// derived (PBKDF2-HMAC-SHA1, two rounds) from the database key and the file's salt (the first 16
+// bytes of page 1, which are not encrypted) with every byte XORed with 0x3a. A page of zeros is
+// one SQLite never wrote: SQLCipher reads it as an empty page, and so it passes here too.
+class PageAuthenticator
+{
+public:
+    PageAuthenticator() = default;
+    ~PageAuthenticator()
+    {
+        EVP_MAC_CTX_free(m_context);
+        EVP_MAC_free(m_mac);
+    }
+    PageAuthenticator(const PageAuthenticator &) = delete;
+    PageAuthenticator &operator=(const PageAuthenticator &) = delete;
+
+    // `rawKey` is the 32-byte database key, `firstPage` the file's first page as on disk.
+    bool init(const QByteArray &rawKey, const char *firstPage, int pageSize)
+    {
+        if (pageSize <= kSaltSize + kReserve || rawKey.size() != kKeySize)
+            return false;
+        m_pageSize = pageSize;
+        unsigned char salt[kSaltSize];
+        for (int i = 0; i < kSaltSize; ++i)
+            salt[i] = static_cast<unsigned char>(firstPage[i]) ^ kHmacSaltMask;
+        unsigned char hmacKey[kKeySize];
+        if (PKCS5_PBKDF2_HMAC(rawKey.constData(), kKeySize, salt, kSaltSize, kHmacKeyRounds, EVP_sha1(), kKeySize, hmacKey) != 1)
+            return false;
+        m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        m_context = m_mac ? EVP_MAC_CTX_new(m_mac) : nullptr;
+        char digest[] = "SHA1";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+        return m_context && EVP_MAC_init(m_context, hmacKey, kKeySize, params) == 1;
+    }
+
+    // True when page `pageNumber` (counted from 1) is as SQLCipher wrote it.
+    bool isIntact(const char *page, quint32 pageNumber)
+    {
+        // Page 1 starts with the salt; the encrypted part follows it.
+        const int offset = pageNumber == 1 ? kSaltSize : 0;
+        const auto *data = reinterpret_cast<const unsigned char *>(page) + offset;
+        const int signedSize = m_pageSize - offset - kReserve + kIvSize;
+        const unsigned char number[4] = {static_cast<unsigned char>(pageNumber), static_cast<unsigned char>(pageNumber >> 8),
+                                         static_cast<unsigned char>(pageNumber >> 16), static_cast<unsigned char>(pageNumber >> 24)};
+        unsigned char code[EVP_MAX_MD_SIZE];
+        size_t codeSize = 0;
+        const bool computed = EVP_MAC_init(m_context, nullptr, 0, nullptr) == 1 && EVP_MAC_update(m_context, data, size_t(signedSize)) == 1
+                              && EVP_MAC_update(m_context, number, sizeof number) == 1
+                              && EVP_MAC_final(m_context, code, &codeSize, sizeof code) == 1 && codeSize == kHmacSize;
+        if (computed && std::memcmp(code, data + signedSize, kHmacSize) == 0)
+            return true;
+        return std::all_of(page, page + m_pageSize, [](char c) { return c == 0; });
+    }
+
+private:
+    static constexpr int kKeySize = 32;
+    static constexpr int kSaltSize = 16;
+    static constexpr int kIvSize = 16;
+    static constexpr int kHmacSize = 20;
+    static constexpr int kReserve = 48;  // IV and HMAC, rounded up to the cipher's 16-byte blocks
+    static constexpr unsigned char kHmacSaltMask = 0x3a;
+    static constexpr int kHmacKeyRounds = 2;
+
+    EVP_MAC *m_mac = nullptr;
+    EVP_MAC_CTX *m_context = nullptr;
+    int m_pageSize = 0;
+};
+
+// Writes all of `data` to `fd`; false with errno set otherwise.
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+QString writeFailure(const QString &path, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return QStringLiteral("磁盘空间不足，无法写入副本：") + systemText(error);
+    return QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemText(error));
+}
+
+QString damagedPage(qint64 pageNumber)
+{
+    return QStringLiteral("源数据库文件已损坏，无法完整读取：第 %1 页未通过校验。").arg(pageNumber);
+}
+
+// Copies the database `src` is open on (keyed with `key`), page by page as it is on disk, to the
+// empty file `copyPath`, checking each page on the way, and flushes the copy to the disk. The
+// pages are read under a read transaction of `src`, through its own file handle.
+bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &copyPath, const AccountSetCopyOptions &options,
+                       qint64 &fileSize, QString &errText)
+{
+    // A file left in WAL mode (the program never sets it) keeps committed rows beside the file;
+    // the program's own connections turn it back into a rollback journal in the same way.
+    if (src.firstValue("PRAGMA journal_mode=DELETE").compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+        errText = QStringLiteral("无法读取源数据库的日志：") + src.message();
         return false;
     }
-    int pages = options.pagesPerStep > 0 ? options.pagesPerStep : 2048;
-    int restarts = 0;
-    int lastRemaining = -1;
-    QElapsedTimer waiting;
-    int rc = SQLITE_OK;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, pages);
-        if (rc == SQLITE_OK || rc == SQLITE_DONE) {
-            waiting.invalidate();
-            const int total = sqlite3_backup_pagecount(backup);
-            const int remaining = sqlite3_backup_remaining(backup);
-            if (options.progress)
-                options.progress(total - remaining, total);
-            if (rc == SQLITE_DONE)
-                break;
-            if (lastRemaining >= 0 && remaining > lastRemaining && ++restarts >= 3)
-                pages = -1;
-            lastRemaining = remaining;
-            continue;
+    // The first read takes the shared lock (rolling back a journal left by a crashed writer
+    // first); the transaction keeps it until the pages are copied.
+    if (src.exec("BEGIN; SELECT count(*) FROM sqlite_master") != SQLITE_OK) {
+        errText = (isBusy(src.lastCode()) ? QStringLiteral("源数据库正被其它连接使用：") : QStringLiteral("无法读取源数据库："))
+                  + src.message();
+        return false;
+    }
+    const int pageSize = src.firstValue("PRAGMA page_size").toInt();
+    const qint64 pageCount = src.firstValue("PRAGMA page_count").toLongLong();
+    sqlite3_file *file = src.mainFile();
+    if (!file || pageSize <= 0 || pageCount <= 0) {
+        errText = QStringLiteral("无法读取源数据库：") + src.message();
+        return false;
+    }
+    fileSize = pageCount * pageSize;
+    Progress progress(options, fileSize);
+    const qint64 pagesPerStep = std::max<qint64>(1, progress.step() / pageSize);
+    QByteArray buffer(int(std::min(pagesPerStep, pageCount) * pageSize), Qt::Uninitialized);
+    PageAuthenticator pages;
+
+    const int out = ::open(QFile::encodeName(copyPath).constData(), O_WRONLY | O_CLOEXEC);
+    if (out < 0) {
+        errText = writeFailure(copyPath, errno);
+        return false;
+    }
+    for (qint64 first = 0; first < pageCount;) {
+        const qint64 count = std::min(pagesPerStep, pageCount - first);
+        const int bytes = int(count * pageSize);
+        // A short read fills the rest with zeros: pages SQLite reads as empty, as the copy will.
+        const int rc = file->pMethods->xRead(file, buffer.data(), bytes, first * pageSize);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+            ::close(out);
+            errText = QStringLiteral("复制数据库时出错：") + QString::fromUtf8(sqlite3_errstr(rc));
+            return false;
         }
-        if (isBusy(rc)) {
-            if (!waiting.isValid())
-                waiting.start();
-            if (waiting.elapsed() <= options.lockTimeoutMs) {
-                sqlite3_sleep(20);
-                continue;
+        if (first == 0 && !pages.init(QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2)), buffer.constData(), pageSize)) {
+            ::close(out);
+            errText = QStringLiteral("无法校验数据库的页面。");
+            return false;
+        }
+        for (qint64 i = 0; i < count; ++i) {
+            if (!pages.isIntact(buffer.constData() + i * pageSize, quint32(first + i + 1))) {
+                ::close(out);
+                errText = damagedPage(first + i + 1);
+                return false;
             }
         }
-        break;
+        if (!writeAll(out, buffer.constData(), bytes)) {
+            const int error = errno;
+            ::close(out);
+            errText = writeFailure(copyPath, error);
+            return false;
+        }
+        first += count;
+        progress.copied(first * pageSize);
     }
-    const int finished = sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE && finished == SQLITE_OK)
-        return true;
-    const int code = rc != SQLITE_DONE ? rc : finished;
-    const QString detail = sqliteText(dst.handle(), code);
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        errText = QStringLiteral("磁盘空间不足，无法写入副本：") + detail;
-        break;
-    case SQLITE_ERROR:  // SQLCipher reports a page that fails its check this way
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        errText = QStringLiteral("源数据库文件已损坏，无法完整读取：") + detail;
-        break;
-    default:
-        errText = QStringLiteral("复制数据库时出错：") + detail;
-        break;
+    src.exec("COMMIT");  // other connections may commit again
+    if (::fsync(out) != 0 || ::close(out) != 0) {
+        const int error = errno;
+        errText = writeFailure(copyPath, error);
+        return false;
     }
-    return false;
+    return true;
+}
+
+// While it lives, counts the bytes SQLite reads from the database a connection is open on:
+// the file handle's read routine is replaced by one that counts and then reads.
+class ReadCounter
+{
+public:
+    ReadCounter(sqlite3_file *file, std::function<void(qint64)> onRead)
+        : m_file(file), m_real(file ? file->pMethods : nullptr), m_onRead(std::move(onRead))
+    {
+        if (!m_file)
+            return;
+        m_counting = *m_real;
+        m_counting.xRead = &ReadCounter::read;
+        s_active = this;
+        m_file->pMethods = &m_counting;
+    }
+    ~ReadCounter()
+    {
+        if (!m_file)
+            return;
+        m_file->pMethods = m_real;
+        s_active = nullptr;
+    }
+    ReadCounter(const ReadCounter &) = delete;
+    ReadCounter &operator=(const ReadCounter &) = delete;
+
+private:
+    static int read(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
+    {
+        ReadCounter *self = s_active;
+        const int rc = self->m_real->xRead(file, buffer, amount, offset);
+        self->m_read += amount;
+        if (self->m_onRead)
+            self->m_onRead(self->m_read);
+        return rc;
+    }
+
+    // Copies run one at a time, on one thread.
+    static thread_local ReadCounter *s_active;
+    sqlite3_file *m_file;
+    const sqlite3_io_methods *m_real;
+    sqlite3_io_methods m_counting{};
+    std::function<void(qint64)> m_onRead;
+    qint64 m_read = 0;
+};
+
+thread_local ReadCounter *ReadCounter::s_active = nullptr;
+
+// Opens the copy with the key and checks that it holds the required tables and, when asked,
+// passes SQLite's quick check.
+bool checkCopy(const QString &copyPath, const QString &key, const AccountSetCopyOptions &options, Progress &progress,
+               QString &errText)
+{
+    RawConnection check;
+    if (!check.open(copyPath, SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText))
+        return false;
+    const QStringList tables = check.tables();
+    for (const QString &required : options.requiredTables) {
+        if (!tables.contains(required, Qt::CaseInsensitive)) {
+            errText = QStringLiteral("复制的文件中没有表 %1。").arg(required);
+            return false;
+        }
+    }
+    if (options.checkIntegrity) {
+        QString answer;
+        {
+            ReadCounter counter(check.mainFile(), [&progress](qint64 read) { progress.checked(read); });
+            answer = check.firstValue("PRAGMA quick_check(1)");
+        }
+        if (answer != QLatin1String("ok")) {
+            errText = QStringLiteral("数据库文件已损坏：") + (answer.isEmpty() ? check.message() : answer);
+            return false;
+        }
+    }
+    progress.finished();
+    return true;
 }
 
 }  // namespace
@@ -306,19 +553,13 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     CopyTempFile copy;
     if (!copy.create(targetInfo.absolutePath(), errText))
         return false;
+    qint64 fileSize = 0;
     {
         RawConnection src;
         if (!src.open(source, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, errText))
             return false;
-        RawConnection dst;
-        if (!dst.open(copy.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key, options.lockTimeoutMs, errText))
+        if (!copyDatabaseBytes(src, key, copy.path(), options, fileSize, errText))
             return false;
-        if (!runBackup(src, dst, options, errText))
-            return false;
-        if (!dst.close()) {
-            errText = QStringLiteral("无法关闭复制的文件。");
-            return false;
-        }
     }
 
     // The copy must be encrypted, open with the key and hold what the caller needs.
@@ -326,25 +567,9 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
         errText = QStringLiteral("复制的文件没有加密，已放弃。");
         return false;
     }
-    {
-        RawConnection check;
-        if (!check.open(copy.path(), SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText))
-            return false;
-        const QStringList tables = check.tables();
-        for (const QString &required : options.requiredTables) {
-            if (!tables.contains(required, Qt::CaseInsensitive)) {
-                errText = QStringLiteral("复制的文件中没有表 %1。").arg(required);
-                return false;
-            }
-        }
-        if (options.checkIntegrity) {
-            const QString answer = check.quickCheck();
-            if (answer != QLatin1String("ok")) {
-                errText = QStringLiteral("数据库文件已损坏：") + answer;
-                return false;
-            }
-        }
-    }
+    Progress progress(options, fileSize);
+    if (!checkCopy(copy.path(), key, options, progress, errText))
+        return false;
 
     if (targetInfo.exists()) {
         const QFileDevice::Permissions permissions = QFile::permissions(finalTarget);

@@ -10,6 +10,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +36,7 @@ public:
         sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         vl::KeyAccountSetHandle(m_db, kKey);
         vl::RegisterAccountSetFunctions(m_db);
+        sqlite3_busy_timeout(m_db, 10000);
     }
     ~OtherInstance() { sqlite3_close_v2(m_db); }
     bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -87,10 +93,13 @@ private Q_SLOTS:
         const QString target = path(QStringLiteral("copy.dll"));
         QList<QPair<qint64, qint64>> reports;
         vl::AccountSetCopyOptions options;
-        options.pagesPerStep = 16;
+        options.bytesPerStep = 16 * 1024;
+        options.checkIntegrity = true;
         options.progress = [&](qint64 done, qint64 total) { reports.append({done, total}); };
         QString err;
         QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
+
+        QCOMPARE(kvtest::fileBytes(target), kvtest::fileBytes(m_source));  // nothing decrypted and written anew
 
         QVERIFY(!kvtest::fileBytes(target).startsWith("SQLite format 3"));
         QVERIFY(!vl::IsPlainSqliteFile(target));
@@ -99,10 +108,12 @@ private Q_SLOTS:
         vl::DbConnection otherKey(target, QStringLiteral("another key"));
         QVERIFY(!otherKey.isOpen());
 
-        QVERIFY(reports.size() > 2);  // a file of this size takes several steps
+        QVERIFY(reports.size() > 4);  // a file of this size takes several steps to copy and to check
         for (int i = 1; i < reports.size(); ++i)
             QVERIFY(reports[i].first >= reports[i - 1].first);
         QCOMPARE(reports.last().first, reports.last().second);
+        const auto checking = [](const QPair<qint64, qint64> &r) { return r.first > r.second / 2 && r.first < r.second; };
+        QVERIFY(std::any_of(reports.cbegin(), reports.cend(), checking));  // the check reports too
         QVERIFY(kvtest::leftovers(m_dir->path()).isEmpty());
     }
 
@@ -121,26 +132,65 @@ private Q_SLOTS:
         QCOMPARE(kvtest::rowCount(m_source, QStringLiteral("cssz")), kvtest::rowCount(target, QStringLiteral("cssz")) + 1);
     }
 
-    void rowCommittedDuringCopyIsNotLost()
+    void writerWaitsUntilTheBytesAreCopied()
     {
-        // A second connection commits while the copy runs: the copy starts over where needed and
-        // holds the committed row, and the source keeps it too.
+        // Another instance changes rows all over the file while the copy runs: its commit waits
+        // until the bytes are copied, so the copy is the source as it was before, and the change
+        // is not lost.
+        const QStringList before = kvtest::snapshot(m_source);
         const QString target = path(QStringLiteral("copy.dll"));
+        std::atomic<bool> writing{false};
+        std::atomic<bool> committed{false};
+        bool committedDuringCopy = false;
+        std::thread writer;
         vl::AccountSetCopyOptions options;
-        options.pagesPerStep = 8;
-        bool written = false;
+        options.bytesPerStep = 16 * 1024;
         options.progress = [&](qint64 done, qint64 total) {
-            if (written || done >= total)
+            if (writer.joinable() || done >= total / 2)
                 return;
-            vl::DbConnection other(m_source, kKey);
-            written = other.exec(QStringLiteral("insert into cssz(mc,sl,lx) values('复制中写入',1,0)")).isActive();
+            writer = std::thread([&] {
+                OtherInstance other(m_source);
+                writing = other.exec("begin immediate");
+                committed = writing && other.exec("update ACustomOperation set nr = nr || '改'")
+                            && other.exec("insert into Acustom(ID,number1,name1) values(9999,'K9999','复制中写入')")
+                            && other.exec("commit");
+            });
+            while (!writing && !committed)
+                QThread::msleep(5);
+            QThread::msleep(300);  // time enough to commit, were it allowed
+            committedDuringCopy = committed;
         };
         QString err;
-        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
-        QVERIFY(written);
-        QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
+        const bool copied = vl::CopyAccountSet(m_source, target, kKey, err, options);
+        if (writer.joinable())
+            writer.join();
+        QVERIFY2(copied, qPrintable(err));
+        QVERIFY(writing);
+        QVERIFY(!committedDuringCopy);
+        QVERIFY(committed);
+        QCOMPARE(kvtest::snapshot(target), before);
+        QCOMPARE(kvtest::rowCount(m_source, QStringLiteral("Acustom")), kvtest::rowCount(target, QStringLiteral("Acustom")) + 1);
+    }
+
+    void rowsCommittedIntoAWalAreCopied()
+    {
+        // A file left in WAL mode by a program that stopped: the rows in its WAL are committed
+        // and belong in the copy.
+        const QString stopped = path(QStringLiteral("stopped.dll"));
+        {
+            OtherInstance writer(m_source);
+            QVERIFY(writer.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(writer.exec("insert into cssz(mc,sl,lx) values('日志中',1,0)"));
+            QVERIFY(QFile::copy(m_source, stopped));
+            QVERIFY(QFile::copy(m_source + QStringLiteral("-wal"), stopped + QStringLiteral("-wal")));
+        }
+        const QString target = path(QStringLiteral("copy.dll"));
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(stopped, target, kKey, err), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("-wal")));
         vl::DbConnection copy(target, kKey);
-        QCOMPARE(copy.scalar(QStringLiteral("select count(*) from cssz where mc='复制中写入'")).toInt(), 1);
+        QCOMPARE(copy.scalar(QStringLiteral("select count(*) from cssz where mc='日志中'")).toInt(), 1);
+        QCOMPARE(kvtest::snapshot(target), kvtest::snapshot(m_source));
     }
 
     void replacesExistingTargetKeepingItsPermissionsAndLinks()
@@ -261,7 +311,8 @@ private Q_SLOTS:
         QTest::newRow("source is text") << "text" << "不是数据库文件";
         QTest::newRow("source keyed with another key") << "otherkey" << "密码不对";
         QTest::newRow("source missing") << "missing" << "找不到文件";
-        QTest::newRow("source damaged") << "damaged" << "已损坏";
+        QTest::newRow("source damaged at its end") << "damaged" << "已损坏";
+        QTest::newRow("source damaged in its middle") << "damagedmiddle" << "已损坏";
         QTest::newRow("required table missing") << "required" << "NoSuchTable";
         QTest::newRow("target disk full") << "full" << "磁盘空间不足";
         QTest::newRow("target is read-only") << "readonly" << "只读";
@@ -300,6 +351,10 @@ private Q_SLOTS:
             source = path(QStringLiteral("gone.dll"));
         } else if (kind == QLatin1String("damaged")) {
             QVERIFY(kvtest::damageTail(source));
+        } else if (kind == QLatin1String("damagedmiddle")) {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2 + 300));
+            QCOMPARE(f.write(QByteArray(8, '\x5a')), 8);
         } else if (kind == QLatin1String("required")) {
             options.requiredTables = {QStringLiteral("acustom"), QStringLiteral("NoSuchTable")};
         } else if (kind == QLatin1String("readonly")) {
