@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -370,8 +371,17 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
     QByteArray buffer(int(std::min(pagesPerStep, pageCount) * pageSize), Qt::Uninitialized);
     PageAuthenticator pages;
 
-    const int out = ::open(QFile::encodeName(copyPath).constData(), O_WRONLY | O_CLOEXEC);
-    if (out < 0) {
+    // The copy's own descriptor (the copy is locked through another one, by flock, which closing
+    // this one leaves alone).
+    struct Output {
+        int fd;
+        ~Output()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } out{::open(QFile::encodeName(copyPath).constData(), O_WRONLY | O_CLOEXEC)};
+    if (out.fd < 0) {
         errText = writeFailure(copyPath, errno);
         return false;
     }
@@ -381,35 +391,40 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
         // A short read fills the rest with zeros: pages SQLite reads as empty, as the copy will.
         const int rc = file->pMethods->xRead(file, buffer.data(), bytes, first * pageSize);
         if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
-            ::close(out);
             errText = QStringLiteral("复制数据库时出错：") + QString::fromUtf8(sqlite3_errstr(rc));
             return false;
         }
-        if (first == 0 && !pages.init(QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2)), buffer.constData(), pageSize)) {
-            ::close(out);
-            errText = QStringLiteral("无法校验数据库的页面。");
+        // SQLCipher has just read page 1 with the key: should it fail here, the pages are not
+        // laid out as this check expects, and no page could be checked.
+        if (first == 0
+            && (!pages.init(QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2)), buffer.constData(), pageSize)
+                || !pages.isIntact(buffer.constData(), 1))) {
+            errText = QStringLiteral("无法校验数据库的页面：加密格式与本程序所用的不同。");
             return false;
         }
         for (qint64 i = 0; i < count; ++i) {
             if (!pages.isIntact(buffer.constData() + i * pageSize, quint32(first + i + 1))) {
-                ::close(out);
                 errText = damagedPage(first + i + 1);
                 return false;
             }
         }
-        if (!writeAll(out, buffer.constData(), bytes)) {
-            const int error = errno;
-            ::close(out);
-            errText = writeFailure(copyPath, error);
+        if (!writeAll(out.fd, buffer.constData(), bytes)) {
+            errText = writeFailure(copyPath, errno);
             return false;
         }
         first += count;
         progress.copied(first * pageSize);
     }
     src.exec("COMMIT");  // other connections may commit again
-    if (::fsync(out) != 0 || ::close(out) != 0) {
+    const int fd = std::exchange(out.fd, -1);
+    if (::fsync(fd) != 0) {
         const int error = errno;
+        ::close(fd);
         errText = writeFailure(copyPath, error);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        errText = writeFailure(copyPath, errno);
         return false;
     }
     return true;
