@@ -3,6 +3,8 @@
 #include <QAbstractSpinBox>
 #include <QColor>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -48,7 +50,83 @@ void forEachBox(QWidget *form, const BoxPrefixes &boxes, OnText onText, OnCombo 
     }
 }
 
+// A locked combo box keeps its normal look (a disabled one greys its text out, hard to read) but
+// ignores what would change its value or open its list: clicks, the wheel, and every key except
+// those that move the focus on or copy.
+class ComboLock : public QObject
+{
+public:
+    explicit ComboLock(QComboBox *combo) : QObject(combo)
+    {
+        setObjectName(QStringLiteral("comboLock"));
+        combo->installEventFilter(this);
+    }
+
+    static ComboLock *of(QComboBox *combo)
+    {
+        return combo->findChild<ComboLock *>(QStringLiteral("comboLock"), Qt::FindDirectChildrenOnly);
+    }
+
+    bool locked = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!locked)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                return false;
+            default:
+                return !key->matches(QKeySequence::Copy);
+            }
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+void lockCombo(QComboBox *combo, bool locked)
+{
+    ComboLock *lock = ComboLock::of(combo);
+    if (!lock) {
+        if (!locked)
+            return;
+        lock = new ComboLock(combo);
+    }
+    lock->locked = locked;
+}
+
 }  // namespace
+
+bool IsLocked(const QWidget *box)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(box)) {
+        const ComboLock *lock = ComboLock::of(const_cast<QComboBox *>(combo));
+        return lock && lock->locked;
+    }
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->isReadOnly();
+    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
+        return lines->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->isReadOnly();
+    return false;
+}
 
 void SetEditable(QWidget *form, bool editable, const BoxPrefixes &boxes)
 {
@@ -76,7 +154,7 @@ void SetEditable(QWidget *form, bool editable, const BoxPrefixes &boxes)
             // A combo box has no read-only state: a locked one takes no input at all.
             if (combo->lineEdit())
                 combo->lineEdit()->setReadOnly(!editable);
-            combo->setEnabled(editable);
+            lockCombo(combo, !editable);
             setBackground(combo, back);
         });
 }

@@ -41,8 +41,10 @@ inline BoxPrefixes BusinessRecordBoxes() { return {{QStringLiteral("BTXT")}, {QS
 // Locks or unlocks the boxes of `form` whose object name starts with one of the prefixes (any
 // letter case): text boxes of one line or several, date and number boxes, combo boxes. Editable
 // boxes are white; locked ones are read-only and grey (0xE0E0E0); a locked combo box takes no
-// input at all.
+// input at all but stays enabled, so its text reads as well as a locked text box's.
 void SetEditable(QWidget *form, bool editable, const BoxPrefixes &boxes);
+// Whether SetEditable locked `box`.
+bool IsLocked(const QWidget *box);
 // Empties the same boxes: text removed, combo boxes without a current item.
 void ClearBoxes(QWidget *form, const BoxPrefixes &boxes);
 

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace kv {
@@ -42,19 +44,27 @@ void EnterKeys::watch(QWidget *control)
     }
 }
 
+void EnterKeys::setRule(QWidget *control, const std::function<void()> &action)
+{
+    watch(control);
+    m_rules.insert(control, action);
+    // The text box inside an editable combo box may see the key first.
+    if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit()) {
+        watch(combo->lineEdit());
+        m_rules.insert(combo->lineEdit(), action);
+    }
+}
+
 EnterKeys *EnterKeys::movesOn(std::initializer_list<QWidget *> controls)
 {
-    for (QWidget *control : controls) {
-        watch(control);
-        m_rules.insert(control, {});
-    }
+    for (QWidget *control : controls)
+        setRule(control, {});
     return this;
 }
 
 EnterKeys *EnterKeys::confirms(QWidget *control, std::function<void()> action)
 {
-    watch(control);
-    m_rules.insert(control, std::move(action));
+    setRule(control, action);
     return this;
 }
 

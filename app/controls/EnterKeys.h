@@ -43,6 +43,7 @@ protected:
 private:
     explicit EnterKeys(QWidget *form);
     void watch(QWidget *control);
+    void setRule(QWidget *control, const std::function<void()> &action);
 
     QWidget *m_form;
     // A control's rule: an action to run, or an empty one for "moves on".

@@ -29,7 +29,6 @@ namespace {
 const QString kSettingsApp = QStringLiteral("Talvory");
 const QString kSettingsSection = QStringLiteral("FrmCustom");
 constexpr int kDefaultWidthTwips = 1500;
-const QStringList kBusinessPrefixes = {QStringLiteral("BTXT"), QStringLiteral("BCMB")};
 
 QComboBox *newCombo(const char *name, QWidget *parent)
 {
@@ -92,27 +91,17 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     connect(Cmd_save2, &QPushButton::clicked, this, &BusinessRecordFrame::saveRecord);
     connect(Cmd_delete2, &QPushButton::clicked, this, &BusinessRecordFrame::deleteRecord);
     connect(Cmd_close2, &QPushButton::clicked, this, &BusinessRecordFrame::closeRequested);
-    setMode(Mode::Browse);
+    m_edit = new kv::EditMode(this, {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2}, kv::BusinessRecordBoxes());
+    // No other record can be chosen while one is added or edited.
+    connect(m_edit, &kv::EditMode::changed, this, [this](kv::EditState state) { LVw1->setEnabled(state == kv::EditState::Browse); });
+    m_edit->set(kv::EditState::Browse);
 }
 
 void BusinessRecordFrame::setCustomer(qint64 customerId)
 {
     m_customerId = customerId;
-    if (m_mode != Mode::Browse)
-        setMode(Mode::Browse);
-}
-
-void BusinessRecordFrame::setMode(Mode mode)
-{
-    m_mode = mode;
-    Cmd_add2->setText(mode == Mode::Adding ? QStringLiteral("取消") : QStringLiteral("新增"));
-    Cmd_add2->setEnabled(mode != Mode::Editing);
-    Cmd_edit2->setText(mode == Mode::Editing ? QStringLiteral("恢复") : QStringLiteral("修改"));
-    Cmd_edit2->setEnabled(mode != Mode::Adding);
-    Cmd_save2->setEnabled(mode != Mode::Browse);
-    Cmd_delete2->setEnabled(mode == Mode::Browse);
-    LVw1->setEnabled(mode == Mode::Browse);
-    kv::setBoxesEditable(this, kBusinessPrefixes, mode != Mode::Browse);
+    if (!m_edit->browsing())
+        m_edit->set(kv::EditState::Browse);
 }
 
 int BusinessRecordFrame::selectedRow() const
@@ -143,9 +132,9 @@ void BusinessRecordFrame::addOrCancel()
     if (kv::RefusedReadOnly() || refuseWithoutCustomer())
         return;
     ClearBusinessInputs();
-    setMode(m_mode == Mode::Adding ? Mode::Browse : Mode::Adding);
+    m_edit->set(m_edit->state() == kv::EditState::Adding ? kv::EditState::Browse : kv::EditState::Adding);
     DTPicker2->setTime(QTime::currentTime());
-    if (m_mode == Mode::Adding)
+    if (m_edit->state() == kv::EditState::Adding)
         BcmbJDR->setFocus();
 }
 
@@ -156,12 +145,12 @@ void BusinessRecordFrame::editOrRevert()
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (m_mode == Mode::Editing) {
+    if (m_edit->state() == kv::EditState::Editing) {
         // The values of the list row come back.
-        setMode(Mode::Browse);
+        m_edit->set(kv::EditState::Browse);
         itemClick(row);
     } else {
-        setMode(Mode::Editing);
+        m_edit->set(kv::EditState::Editing);
     }
 }
 
@@ -202,7 +191,7 @@ void BusinessRecordFrame::saveRecord()
     {
         auto cn = kv::OpenClientConnection();
         kv::BusinessRecordStore store(cn);
-        outcome = m_mode == Mode::Editing ? store.update(r) : store.add(r, saved);
+        outcome = m_edit->state() == kv::EditState::Editing ? store.update(r) : store.add(r, saved);
         error = store.errorText();
     }
     if (outcome == kv::BusinessRecordStore::Outcome::Gone)
@@ -212,7 +201,7 @@ void BusinessRecordFrame::saveRecord()
                    QStringLiteral("警告！"));
         return;
     }
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
     if (Init_operList()) {
         selectRecord(saved);
         m_currentRecord = saved;
@@ -328,7 +317,7 @@ void BusinessRecordFrame::showRecords(QList<kv::BusinessRecord> records)
     m_currentRecord = 0;
 }
 
-void BusinessRecordFrame::ClearBusinessInputs() { kv::clearBoxes(this, kBusinessPrefixes); }
+void BusinessRecordFrame::ClearBusinessInputs() { m_edit->clearBoxes(); }
 
 void BusinessRecordFrame::itemClick(int row)
 {

@@ -3,6 +3,7 @@
 // records in the list LVw1, one record's boxes in the tabs SSTab2 ("详细", "备注"), and the
 // buttons of Frame1. The input boxes are the text boxes named "BTXT…" and the combo boxes
 // named "BCMB…".
+#include "app/controls/EditMode.h"
 #include "app/customer/CustomerRecords.h"
 
 #include <QGroupBox>
@@ -27,8 +28,6 @@ class BusinessRecordFrame : public QGroupBox
 public:
     explicit BusinessRecordFrame(QWidget *parent = nullptr);
 
-    enum class Mode { Browse, Adding, Editing };
-
     // The customer whose records the frame lists (0: none). A record being added or edited for
     // the previous customer is dropped: the frame goes back to browsing.
     void setCustomer(qint64 customerId);
@@ -49,9 +48,7 @@ public:
     void restoreColumnWidths();
     void saveColumnWidths() const;
 
-    Mode mode() const { return m_mode; }
-    // Captions, enabled buttons, the boxes' lock and the list's state of `mode`.
-    void setMode(Mode mode);
+    kv::EditState mode() const { return m_edit->state(); }
 
     QTabWidget *SSTab2 = nullptr;
     QLabel *LbLkey = nullptr;
@@ -87,5 +84,5 @@ private:
     kv::BusinessRecordModel *m_model = nullptr;
     qint64 m_customerId = 0;
     qint64 m_currentRecord = 0;
-    Mode m_mode = Mode::Browse;
+    kv::EditMode *m_edit = nullptr;
 };

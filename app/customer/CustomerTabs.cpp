@@ -1,5 +1,6 @@
 #include "app/customer/CustomerTabs.h"
 
+#include "app/controls/EditMode.h"
 #include "app/customer/InputBoxes.h"
 
 #include <QCheckBox>
@@ -33,7 +34,6 @@ const Field kFields[] = {
     {"cmbYhd", &CustomerRecord::yhd},          {"TxtZhpj", &CustomerRecord::zhpj},
 };
 
-const QStringList kInputPrefixes = {QStringLiteral("TXT"), QStringLiteral("CMB")};
 
 // A grid of label and box pairs, two pairs to a row.
 class PairGrid
@@ -161,4 +161,4 @@ CustomerRecord CustomerTabs::typedCustomer() const
     return customer;
 }
 
-void CustomerTabs::clearInputs() { kv::clearBoxes(this, kInputPrefixes); }
+void CustomerTabs::clearInputs() { kv::ClearBoxes(this, kv::RecordBoxes()); }

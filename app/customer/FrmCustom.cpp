@@ -1,5 +1,6 @@
 #include "app/customer/FrmCustom.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/controls/LookupCombos.h"
@@ -10,7 +11,6 @@
 #include "app/customer/CustomerRights.h"
 #include "app/customer/CustomerStore.h"
 #include "app/customer/CustomerTabs.h"
-#include "app/customer/InputBoxes.h"
 #include "app/data/Dbms.h"
 #include "app/dialer/frmDirl.h"
 #include "app/data/MouseState.h"
@@ -53,7 +53,7 @@ FrmCustom::FrmCustom(QWidget *parent) : QDialog(parent)
     Frame2->DTPicker2->setTime(QTime::currentTime());
     fillCombos();
 
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
     Cmd_edit->setEnabled(false);
     Cmd_delete->setEnabled(false);
 }
@@ -125,16 +125,17 @@ void FrmCustom::buildControls()
     outer->addWidget(splitter);
     resize(1100, 720);
 
-    // Enter moves on in these boxes.
-    const QList<QWidget *> enterBoxes = {
-        SSTab1->Txt_Number1, SSTab1->Txt_Name1, SSTab1->Txt_address, SSTab1->Txt_bz,   SSTab1->Txt_Fax,
-        SSTab1->Txt_lxr,     SSTab1->Txt_Yb,    SSTab1->txtDh1,      SSTab1->txtDH2,   SSTab1->txtDh3,
-        SSTab1->txtJc,       SSTab1->txtJm,     Frame2->BCmb_lx,     Frame2->BcmBTelMyd, Frame2->BcmbTelYhd,
-        Frame2->BcmBTelZyd,  Frame2->DTPicker1, Frame2->DTPicker2,   SSTab1->Txt_Email, SSTab1->txtJtdh,
-        SSTab1->txtMsn,      SSTab1->txtQQ,     SSTab1->txtSj,       SSTab1->dtpCsrq};
-    for (QWidget *box : enterBoxes)
-        kv::enterMovesOn(box);
-    CTxt_CustomName->installEventFilter(this);
+    // Enter moves on in these boxes; in the search box it searches.
+    kv::EnterKeys::of(this)
+        ->movesOn({SSTab1->Txt_Number1, SSTab1->Txt_Name1, SSTab1->Txt_address, SSTab1->Txt_bz,     SSTab1->Txt_Fax,
+                   SSTab1->Txt_lxr,     SSTab1->Txt_Yb,    SSTab1->txtDh1,      SSTab1->txtDH2,     SSTab1->txtDh3,
+                   SSTab1->txtJc,       SSTab1->txtJm,     Frame2->BCmb_lx,     Frame2->BcmBTelMyd, Frame2->BcmbTelYhd,
+                   Frame2->BcmBTelZyd,  Frame2->DTPicker1, Frame2->DTPicker2,   SSTab1->Txt_Email,  SSTab1->txtJtdh,
+                   SSTab1->txtMsn,      SSTab1->txtQQ,     SSTab1->txtSj,       SSTab1->dtpCsrq})
+        ->confirms(CTxt_CustomName, [this] { quickSearch(); });
+    // The customer's boxes lock and unlock with the mode.
+    m_edit = new kv::EditMode(SSTab1, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
+    connect(m_edit, &kv::EditMode::changed, this, &FrmCustom::modeChanged);
     SSTab1->Txt_Name1->installEventFilter(this);
 
     connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);
@@ -227,21 +228,15 @@ bool FrmCustom::loadCustomer(qint64 id)
     return true;
 }
 
-void FrmCustom::setMode(Mode mode)
+kv::EditState FrmCustom::mode() const { return m_edit->state(); }
+
+void FrmCustom::modeChanged(kv::EditState state)
 {
-    m_mode = mode;
-    const bool browsing = mode == Mode::Browse;
-    Cmd_add->setText(mode == Mode::Adding ? QStringLiteral("取消") : QStringLiteral("新增"));
-    Cmd_add->setEnabled(mode != Mode::Editing);
-    Cmd_edit->setText(mode == Mode::Editing ? QStringLiteral("恢复") : QStringLiteral("修改"));
-    Cmd_edit->setEnabled(mode != Mode::Adding);
-    Cmd_saveuser->setEnabled(!browsing);
-    Cmd_delete->setEnabled(browsing);
     // While a customer is added or edited no other one may be loaded into the boxes.
+    const bool browsing = state == kv::EditState::Browse;
     TVw1->setEnabled(browsing);
     CTxt_CustomName->setEnabled(browsing);
     Command1->setEnabled(browsing);
-    kv::SetEditable(SSTab1, !browsing);
 }
 
 void FrmCustom::addOrCancel()
@@ -249,10 +244,10 @@ void FrmCustom::addOrCancel()
     if (kv::RefusedReadOnly())
         return;
     ClearInputs();
-    if (m_mode == Mode::Adding) {
-        setMode(Mode::Browse);
+    if (m_edit->state() == kv::EditState::Adding) {
+        m_edit->set(kv::EditState::Browse);
     } else {
-        setMode(Mode::Adding);
+        m_edit->set(kv::EditState::Adding);
         SSTab1->setCurrentIndex(0);
         SSTab1->Txt_Number1->setFocus();
     }
@@ -266,12 +261,12 @@ void FrmCustom::editOrRevert()
         vl::MsgBox(QStringLiteral("请指定客户！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告"));
         return;
     }
-    if (m_mode == Mode::Editing) {
+    if (m_edit->state() == kv::EditState::Editing) {
         // The stored values come back; the edits are thrown away.
-        setMode(Mode::Browse);
+        m_edit->set(kv::EditState::Browse);
         loadCustomer(m_customer);
     } else {
-        setMode(Mode::Editing);
+        m_edit->set(kv::EditState::Editing);
     }
 }
 
@@ -294,7 +289,7 @@ void FrmCustom::saveCustomer()
         return;
     }
     const kv::CustomerRecord customer = SSTab1->typedCustomer();
-    const bool adding = m_mode == Mode::Adding;
+    const bool adding = m_edit->state() == kv::EditState::Adding;
     if (adding && customer.name1.trimmed().isEmpty()) {
         vl::MsgBox(QStringLiteral("部门代码和姓名不能为空！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
         return;
@@ -337,7 +332,7 @@ void FrmCustom::saveCustomer()
         Frame2->setCustomer(saved);
         Frame2->showRecords({});
     }
-    setMode(Mode::Browse);
+    m_edit->set(kv::EditState::Browse);
 }
 
 void FrmCustom::deleteCustomer()
@@ -395,13 +390,6 @@ bool FrmCustom::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SSTab1->Txt_Name1 && event->type() == QEvent::FocusOut)
         nameLeft();
-    if (watched == CTxt_CustomName && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            quickSearch();
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -2,6 +2,8 @@
 // The customer form (客户管理): the category tree with its customers on the left, with the quick
 // search above it; the customer's details, its categories and the customer buttons on the
 // right; its business records below them.
+#include "app/controls/EditMode.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -23,11 +25,9 @@ public:
     explicit FrmCustom(QWidget *parent = nullptr);
     ~FrmCustom() override;
 
-    enum class Mode { Browse, Adding, Editing };
-
     // The customer loaded into the form (0: none).
     qint64 currentCustomer() const { return m_customer; }
-    Mode mode() const { return m_mode; }
+    kv::EditState mode() const;
 
     // Selects every node of customer `strMc` (its number as text), paints them red and loads
     // the customer once.
@@ -61,8 +61,8 @@ private:
     // Shows customer `id` (0: none) with its categories and business records. A failure is
     // reported and leaves the form as it was (false).
     bool loadCustomer(qint64 id);
-    // Captions, enabled buttons, the boxes' lock and the tree's state of `mode`.
-    void setMode(Mode mode);
+    // What the form adds to the mode: no other customer can be loaded while one is edited.
+    void modeChanged(kv::EditState state);
     void addOrCancel();
     void editOrRevert();
     void saveCustomer();
@@ -74,6 +74,6 @@ private:
     void openDialer();
 
     qint64 m_customer = 0;
-    Mode m_mode = Mode::Browse;
+    kv::EditMode *m_edit = nullptr;
     std::unique_ptr<EnterCntral> m_pinyin;  // made on first use
 };

@@ -1,9 +1,9 @@
 #include "app/customer/frmLbDialogs.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/customer/CategoryStore.h"
 #include "app/customer/CategoryTrees.h"
-#include "app/customer/InputBoxes.h"
 #include "app/data/Dbms.h"
 #include "syscom/MsgBox.h"
 
@@ -56,7 +56,8 @@ frmLbAddorEdit::frmLbAddorEdit(CategoryTrees *trees, QWidget *parent) : QDialog(
     outer->addLayout(grid);
     outer->addLayout(buttons);
 
-    kv::enterMovesOn(txtLb, CMDadd);
+    // Enter in the name box goes on to 增加.
+    kv::EnterKeys::of(this)->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); });
     connect(CMDadd, &QPushButton::clicked, this, &frmLbAddorEdit::addCategory);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -130,7 +131,8 @@ frmLbEdit::frmLbEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m
     outer->addWidget(Frame1);
     outer->addLayout(buttons);
 
-    kv::enterMovesOn(txtLb, CMDadd);
+    // Enter in the name box goes on to 增加.
+    kv::EnterKeys::of(this)->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); });
     connect(CMDadd, &QPushButton::clicked, this, &frmLbEdit::renameCategory);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -6,7 +6,9 @@
 #include "app/lookup/LookupStore.h"
 #include "support/AccountSetFixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,12 +91,13 @@ private Q_SLOTS:
         const QColor back = editable ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xE0, 0xE0, 0xE0);
         QCOMPARE(f.btxtJe->isReadOnly(), !editable);
         QCOMPARE(f.btxtNr->isReadOnly(), !editable);
-        QCOMPARE(f.bcmbLx->isEnabled(), editable);
+        QCOMPARE(kv::IsLocked(f.bcmbLx), !editable);
+        QVERIFY(f.bcmbLx->isEnabled());  // its text stays readable
         QCOMPARE(baseOf(f.btxtJe), back);
         QCOMPARE(baseOf(f.btxtNr), back);
         QCOMPARE(baseOf(f.bcmbLx), back);
         QVERIFY(!f.txtName->isReadOnly());
-        QVERIFY(f.cmbZyd->isEnabled());
+        QVERIFY(!kv::IsLocked(f.cmbZyd));
         QVERIFY(!f.other->isReadOnly());
     }
 
@@ -103,10 +106,55 @@ private Q_SLOTS:
         Form f;
         kv::SetEditable(&f.widget, false, kv::RecordBoxes());
         QVERIFY(f.txtName->isReadOnly());
-        QVERIFY(!f.cmbZyd->isEnabled());
+        QVERIFY(kv::IsLocked(f.cmbZyd));
         QVERIFY(!f.btxtJe->isReadOnly());  // "BTXT" is not a "TXT" box
-        QVERIFY(f.bcmbLx->isEnabled());
+        QVERIFY(!kv::IsLocked(f.bcmbLx));
         QVERIFY(!f.other->isReadOnly());
+    }
+
+    // A locked combo box reads like a locked text box (it stays enabled) but nothing the user does
+    // changes it or opens its list; unlocked it takes input again.
+    void lockedComboTakesNoInput_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("list only") << false;
+        QTest::newRow("editable") << true;
+    }
+
+    void lockedComboTakesNoInput()
+    {
+        QFETCH(bool, editable);
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *combo = new QComboBox(&form);
+        combo->setObjectName(QStringLiteral("cmbLx"));
+        combo->setEditable(editable);
+        combo->addItems({QStringLiteral("电话"), QStringLiteral("上门"), QStringLiteral("邮件")});
+        auto *next = new QLineEdit(&form);
+        layout->addWidget(combo);
+        layout->addWidget(next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        kv::SetEditable(&form, false, kv::RecordBoxes());
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClicks(combo, QStringLiteral("x"));
+        QTest::keyClick(combo, Qt::Key_F4);
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 5, combo->height() / 2));
+        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(combo->currentText(), QStringLiteral("电话"));
+        QVERIFY(!combo->view()->isVisible());
+        QVERIFY(combo->isEnabled());
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+
+        kv::SetEditable(&form, true, kv::RecordBoxes());
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 1);
     }
 
     void clearEmptiesOnlyTheNamedBoxes()

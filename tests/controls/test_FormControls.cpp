@@ -1,5 +1,6 @@
 // The lock of a form's input boxes: which boxes SetEditable locks and unlocks, chosen by the
 // first three letters of their names, and how a locked box looks and behaves.
+#include "app/controls/EditMode.h"
 #include "app/controls/FormControls.h"
 #include "support/TestSupport.h"
 
@@ -38,17 +39,8 @@ QWidget *makeBox(const QString &kind, const QString &name, QWidget *parent)
 // Whether the box takes input, as the user meets it.
 bool takesInput(QWidget *box)
 {
-    if (!box->isEnabled())
-        return false;
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        return !line->isReadOnly();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        return !plain->isReadOnly();
-    if (auto *rich = qobject_cast<QTextEdit *>(box))
-        return !rich->isReadOnly();
-    if (auto *combo = qobject_cast<QComboBox *>(box))
-        return !combo->lineEdit() || !combo->lineEdit()->isReadOnly();
-    return true;
+    // A locked combo box stays enabled; what it refuses is in test_EditingKit.
+    return box->isEnabled() && !kv::IsLocked(box);
 }
 
 }  // namespace

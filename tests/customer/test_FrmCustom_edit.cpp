@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(messages->last().title, title);
         QCOMPARE(messages->last().icon, vl::MsgIcon::Information);
         // Still adding, with what was typed; nothing written, no number used.
-        QCOMPARE(form->mode(), FrmCustom::Mode::Adding);
+        QCOMPARE(form->mode(), kv::EditState::Adding);
         QCOMPARE(box("Txt_Number1"), number);
         QCOMPARE(row(QStringLiteral("select count(*) from Acustom")), QStringLiteral("4"));
         QCOMPARE(row(QStringLiteral("select maxid from idtable where tablename='CustomLb'")), QStringLiteral("100"));
@@ -284,7 +284,7 @@ private Q_SLOTS:
         click("Cmd_edit");
         QCOMPARE(messages->texts(), QStringList{"请指定客户！"});
         QCOMPARE(messages->last().title, QStringLiteral("警告"));
-        QCOMPARE(form->mode(), FrmCustom::Mode::Browse);
+        QCOMPARE(form->mode(), kv::EditState::Browse);
     }
 
     void deleteCustomer_data()
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(messages->last().text.startsWith(QStringLiteral("保存失败！错误信息:\r\n")));
         QVERIFY(messages->last().text.contains(QStringLiteral("归类失败")));
         QCOMPARE(messages->last().title, QStringLiteral("警告！"));
-        QCOMPARE(form->mode(), adding ? FrmCustom::Mode::Adding : FrmCustom::Mode::Editing);
+        QCOMPARE(form->mode(), adding ? kv::EditState::Adding : kv::EditState::Editing);
         QCOMPARE(box("Txt_Name1"), QStringLiteral("新名字"));
         QCOMPARE(row(QStringLiteral("select name1 from Acustom where ID=1")), QStringLiteral("华兴贸易"));
         QCOMPARE(row(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=1 order by 1")),
@@ -352,7 +352,7 @@ private Q_SLOTS:
         messages->clear();
         click("Cmd_saveuser");
         QVERIFY(messages->messages.isEmpty());
-        QCOMPARE(form->mode(), FrmCustom::Mode::Browse);
+        QCOMPARE(form->mode(), kv::EditState::Browse);
     }
 
     void saveAfterDeletedElsewhere()
@@ -364,7 +364,7 @@ private Q_SLOTS:
         click("Cmd_saveuser");
         QCOMPARE(messages->texts(),
                  QStringList{QStringLiteral("保存失败！错误信息:\r\n该客户已不存在（可能已被其他用户删除）！")});
-        QCOMPARE(form->mode(), FrmCustom::Mode::Editing);
+        QCOMPARE(form->mode(), kv::EditState::Editing);
         QCOMPARE(box("Txt_Name1"), QStringLiteral("新名字"));
         QCOMPARE(row(QStringLiteral("select count(*) from ACustomAndClass where custom_id=1")), QStringLiteral("2"));
     }
@@ -449,7 +449,7 @@ private Q_SLOTS:
         click("Cmd_save2");
         if (stored.isEmpty()) {
             QCOMPARE(messages->texts(), QStringList{"金额[" + typed + "]不是有效的数字！"});
-            QCOMPARE(form->Frame2->mode(), BusinessRecordFrame::Mode::Adding);
+            QCOMPARE(form->Frame2->mode(), kv::EditState::Adding);
             QCOMPARE(box("BtxtJe"), typed);
             QCOMPARE(row(QStringLiteral("select count(*) from ACustomOperation")), QStringLiteral("3"));
         } else {
@@ -482,7 +482,7 @@ private Q_SLOTS:
         click("Cmd_save2");
         QCOMPARE(messages->texts(), QStringList{"请选择接洽人！"});
         QCOMPARE(messages->last().title, QString());
-        QCOMPARE(form->Frame2->mode(), BusinessRecordFrame::Mode::Editing);
+        QCOMPARE(form->Frame2->mode(), kv::EditState::Editing);
         type(control("BcmbJDR"), QStringLiteral("业务员"));
         type(control("BTxt_nr"), QStringLiteral("改'过"));
         messages->clear();
