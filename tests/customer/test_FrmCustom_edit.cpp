@@ -128,6 +128,7 @@ private Q_SLOTS:
         data.reset();
         QVERIFY(kvtest::visibleTopLevels().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
+        kvtest::checkTestEnd();
     }
 
     void addRefused_data()
