@@ -571,8 +571,11 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     qint64 fileSize = 0;
     {
         RawConnection src;
-        if (!src.open(source, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, errText))
+        if (!src.open(source, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, errText)) {
+            if (isBusy(src.lastCode()))
+                errText = QStringLiteral("源数据库正被其它连接使用：") + src.message();
             return false;
+        }
         if (!copyDatabaseBytes(src, key, copy.path(), options, fileSize, errText))
             return false;
     }

@@ -318,7 +318,8 @@ private Q_SLOTS:
         QTest::newRow("target is read-only") << "readonly" << "只读";
         QTest::newRow("target is a folder") << "folder" << "文件夹";
         QTest::newRow("target folder is a file") << "folderfile" << "无法在";
-        QTest::newRow("target locked by another connection") << "locked" << "正被其它连接使用";
+        QTest::newRow("source locked by another connection") << "sourcelocked" << "源数据库正被其它连接使用";
+        QTest::newRow("target locked by another connection") << "locked" << "目标数据库正被其它连接使用";
         QTest::newRow("target is the source under another name") << "same" << "同一个文件";
     }
 
@@ -368,6 +369,10 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("locked")) {
             holder = std::make_unique<OtherInstance>(target);
             QVERIFY(holder->exec("begin immediate"));
+            QVERIFY(holder->exec("insert into cssz(mc,sl,lx) values('写入中',1,0)"));
+        } else if (kind == QLatin1String("sourcelocked")) {
+            holder = std::make_unique<OtherInstance>(source);  // a commit half-way through writing the file
+            QVERIFY(holder->exec("begin exclusive"));
             QVERIFY(holder->exec("insert into cssz(mc,sl,lx) values('写入中',1,0)"));
         } else if (kind == QLatin1String("same")) {
             target = m_dir->path() + QStringLiteral("/./sub/../source.dll");
