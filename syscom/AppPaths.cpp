@@ -47,6 +47,15 @@ QString ConfigFolder()
 QString ProgramPath(const QString &relative) { return ProgramFolder() + QLatin1Char('/') + relative; }
 QString ConfigPath(const QString &relative) { return ConfigFolder() + QLatin1Char('/') + relative; }
 
+QString AbsoluteProgramPath(const QString &path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + path.mid(1));
+    return QDir::cleanPath(ProgramFolder() + QLatin1Char('/') + path);
+}
+
 void setProgramFolder(const QString &folder) { programOverride() = folder.isEmpty() ? QString() : cleanFolder(folder); }
 void setConfigFolder(const QString &folder) { configOverride() = folder.isEmpty() ? QString() : cleanFolder(folder); }
 

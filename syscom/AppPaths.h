@@ -14,6 +14,10 @@ VLSYSCOM_EXPORT QString ConfigFolder();
 // `relative` joined to the program folder ("data/ZtDefault.ini").
 VLSYSCOM_EXPORT QString ProgramPath(const QString &relative);
 VLSYSCOM_EXPORT QString ConfigPath(const QString &relative);
+// A path as the user typed or stored it, made absolute: a relative path is taken from the program
+// folder, never from the current directory, and tidied ("./", "..", doubled '/'); "~" and "~/…"
+// stand for the home folder; an absolute path is used as it is. Empty stays empty.
+VLSYSCOM_EXPORT QString AbsoluteProgramPath(const QString &path);
 
 // An empty value goes back to the environment / default.
 VLSYSCOM_EXPORT void setProgramFolder(const QString &folder);

@@ -39,7 +39,7 @@ struct FileDialogRequest {
     enum Mode { Open, Save } mode = Open;
     QString title;
     QString filter;
-    QString fileName;  // suggested name or start folder
+    QString fileName;  // where the dialog starts: a folder, or a folder + the name it offers
 };
 // The chosen path, or nothing when the user cancelled.
 VLSYSCOM_EXPORT std::optional<QString> FileDialog(const FileDialogRequest &request);

@@ -22,6 +22,8 @@ QString NormaliseDataPath(const QString &defaultPath)
     return defaultPath.left(keep).trimmed();
 }
 
+QString AccountSetPath(const QString &defaultPath) { return vl::AbsoluteProgramPath(NormaliseDataPath(defaultPath)); }
+
 QString PasswordClause(const QString &key) { return QLatin1String(";Password='") + key + QLatin1Char('\''); }
 
 QString MakeConnectionString(const QString &path, const QString &key)

@@ -10,7 +10,7 @@ namespace kv {
 inline const QString DbPassword = QStringLiteral("_#QK_@RTM$uXb&_%$云木");
 
 inline QString DefaultPath;  // the Dfile value exactly as read from the INI
-inline QString DataPath;     // the normalised path of the account-set file in use
+inline QString DataPath;     // the full path of the account-set file in use (AccountSetPath)
 inline QString CnnString;    // the connection string of DataPath
 
 // Paths of the program's own files (program folder = the executable's folder).
@@ -22,6 +22,9 @@ QString ShowAtStartIniPath();    // IfDisplayWhenRun.ini in the configuration fo
 // A Dfile value ending in "dll" (any case) is used as it is; otherwise its last character is
 // dropped and the rest trimmed. An empty value stays empty.
 QString NormaliseDataPath(const QString &defaultPath);
+// The account-set file a Dfile value names: normalised as above, then a relative path taken from
+// the program folder (vl::AbsoluteProgramPath), whatever folder the program was started from.
+QString AccountSetPath(const QString &defaultPath);
 
 // ";Password='<key>'", appended to a path to form the argument of TestConnection.
 QString PasswordClause(const QString &key = DbPassword);

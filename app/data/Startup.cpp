@@ -71,7 +71,7 @@ void Main()
     splash()->show();
 
     // An empty Dfile has no last character to drop: it fails the connection test below.
-    DataPath = NormaliseDataPath(DefaultPath);
+    DataPath = AccountSetPath(DefaultPath);
     CnnString = MakeConnectionString(DataPath);
     const CnnCheck check = TestConnection(DataPath + PasswordClause());
     if (!check.Ok) {

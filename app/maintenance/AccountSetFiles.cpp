@@ -18,7 +18,7 @@ QString AccountSetFiles::suggestedBackupName(const QDate &day)
         .arg(day.day(), 2, 10, zero);
 }
 
-QString AccountSetFiles::backupSource() { return NormaliseDataPath(DefaultPath); }
+QString AccountSetFiles::backupSource() { return AccountSetPath(DefaultPath); }
 
 QString AccountSetFiles::automaticBackupPath(const QDateTime &when)
 {

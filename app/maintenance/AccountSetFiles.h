@@ -19,7 +19,7 @@ public:
     // "帐本2024年01月05日备份": the name the save dialog suggests for a backup made on `day`.
     static QString suggestedBackupName(const QDate &day);
 
-    // The file a backup copies: the default account set, normalised as start-up does.
+    // The file a backup copies: the default account set, as start-up finds it (AccountSetPath).
     static QString backupSource();
 
     // The automatic backup made before clearing at `when`, in the program folder:

@@ -5,6 +5,7 @@
 #include "app/data/MouseState.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
+#include "syscom/AppPaths.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
@@ -74,7 +75,8 @@ void DataBackup::makeBackup()
 {
     if (copying())
         return;
-    const QString target = Txt_path->text().trimmed();
+    // A relative path is taken from the program folder, never from the current directory.
+    const QString target = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
     if (target.isEmpty()) {
         tell(QStringLiteral("请您选择备份路径！"), vl::MsgIcon::Information);
         return;

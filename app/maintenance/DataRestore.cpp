@@ -8,6 +8,7 @@
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/AccountSetCopy.h"
+#include "syscom/AppPaths.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ QString sameAccountSetText()
 }
 
 // Both paths name the account set in use: the same text, or the same file under another
-// spelling (a link, a relative path, another letter case on a case-insensitive disk).
+// spelling (a link, a "..", another letter case on a case-insensitive disk).
 bool sameAccountSet(const QString &source, const QString &target)
 {
     return source == target || vl::IsSameFile(source, target);
@@ -63,14 +64,15 @@ DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
 void DataRestore::chooseFile()
 {
     kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择备份文件"),
-                                  QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), Txt_path->text().trimmed()});
+                                  QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), QString()});
 }
 
 void DataRestore::restore()
 {
     if (copying())
         return;
-    const QString source = Txt_path->text().trimmed();
+    // A relative path is taken from the program folder, never from the current directory.
+    const QString source = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
     const QString target = kv::DataPath;
     if (source.isEmpty()) {
         inform(QStringLiteral("请您选择备份文件！"));

@@ -1,7 +1,10 @@
 #include "app/maintenance/PathChoice.h"
 
 #include "app/controls/FormControls.h"
+#include "syscom/AppPaths.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -20,8 +23,26 @@ PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, cons
     return c;
 }
 
+QString DialogStartFolder(const QString &boxText)
+{
+    const QString path = vl::AbsoluteProgramPath(boxText.trimmed());
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            return QDir::cleanPath(path);
+        if (info.dir().exists())
+            return QDir::cleanPath(info.absolutePath());
+    }
+    const QString data = vl::ProgramPath(QStringLiteral("data"));
+    return QFileInfo(data).isDir() ? data : vl::ProgramFolder();
+}
+
 void ChooseFileInto(QLineEdit *box, vl::FileDialogRequest request)
 {
+    const QString folder = DialogStartFolder(box->text());
+    request.fileName = request.mode == vl::FileDialogRequest::Save && !request.fileName.isEmpty()
+                           ? folder + QLatin1Char('/') + request.fileName
+                           : folder;
     if (const auto path = vl::FileDialog(request))
         box->setText(*path);
 }

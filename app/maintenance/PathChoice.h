@@ -25,8 +25,14 @@ struct PathControls {
 PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, const QString &chooseCaption,
                               const QString &sureCaption, const QString &exitCaption);
 
-// Shows the file dialog of `request` and puts the chosen path into `box`; a cancelled dialog
-// leaves the box as it is.
+// The folder a file dialog for `boxText` opens in: the path itself when it is a folder, else the
+// folder it lies in, when that exists (a relative path taken from the program folder); otherwise
+// the program's data folder.
+QString DialogStartFolder(const QString &boxText);
+
+// Shows the file dialog of `request` in DialogStartFolder(box text) and puts the chosen path into
+// `box`; a cancelled dialog leaves the box as it is. A save request's fileName is the suggested
+// name, offered in that folder.
 void ChooseFileInto(QLineEdit *box, vl::FileDialogRequest request);
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include "app/maintenance/PathChoice.h"
 #include "app/data/ConnectionCheck.h"
 #include "app/data/MouseState.h"
+#include "syscom/AppPaths.h"
 #include "syscom/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
@@ -58,13 +59,15 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
 void ZT_select::chooseFile()
 {
     kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择帐套"),
-                                  QStringLiteral("(ACCESS文件)*.dll|*.dll"), Txt_path->text().trimmed()});
+                                  QStringLiteral("(ACCESS文件)*.dll|*.dll"), QString()});
 }
 
 void ZT_select::confirm()
 {
     kv::BusyGuard busy;
-    const QString path = Txt_path->text().trimmed();
+    // A relative path is taken from the program folder; the full path is what gets checked and
+    // stored, so the setting means the same file whatever folder the program starts from.
+    const QString path = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
     if (path.isEmpty()) {
         kv::NormalPointer();
         inform(QStringLiteral("请您选择帐套！"));
@@ -76,8 +79,8 @@ void ZT_select::confirm()
         return;
     }
     // The check works on its own copy of the path: the account set in use stays as it is until
-    // start-up runs again. It checks the path that will be written (blanks around it removed).
-    if (!kv::HasTable(kv::NormaliseDataPath(path), QStringLiteral("ACustomOperation"))) {
+    // start-up runs again. It checks the file start-up will open from the path written below.
+    if (!kv::HasTable(kv::AccountSetPath(path), QStringLiteral("ACustomOperation"))) {
         kv::NormalPointer();
         inform(QStringLiteral("默认帐套设置失败！！可能原因如下：") + kCrLf + kCrLf
                + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")

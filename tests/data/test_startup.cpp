@@ -6,6 +6,7 @@
 #include "app/main/MDIForm1.h"
 #include "app/maintenance/ZT_select.h"
 #include "support/TestSupport.h"
+#include "support/TypedPaths.h"
 #include "syscom/Comm_oper.h"
 #include "syscom/DbConnection.h"
 
@@ -241,6 +242,41 @@ private Q_SLOTS:
         QVERIFY(messages.messages.isEmpty());
         QVERIFY(visibleWindow(QStringLiteral("frmLog")));
         QCOMPARE(kv::DataPath, path);
+    }
+
+    void typedPathsAreTakenFromTheProgramFolder_data() { kvtest::addTypedPathRows(QStringLiteral("我的帐本.dll")); }
+
+    // Started from another folder that holds an account set of its own at the same relative
+    // place: the selection stores the full path of the program folder's account set, and
+    // start-up opens that one also from a relative Dfile.
+    void typedPathsAreTakenFromTheProgramFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        kvtest::StartedElsewhere elsewhere(*m_folders);
+        const QString accountSet = m_folders->path(expected);
+        QVERIFY(QDir().mkpath(QFileInfo(accountSet).absolutePath()));
+        QVERIFY(QFile::copy(m_delivered, accountSet));
+        QVERIFY(elsewhere.plantDecoy(typed, m_delivered));
+        typed = elsewhere.expand(typed);
+
+        kvtest::MessageRecorder messages;
+        {
+            ZT_select dialog;
+            dialog.show();
+            dialog.findChild<QLineEdit *>(QStringLiteral("Txt_path"))->setText(typed);
+            dialog.findChild<QPushButton *>(QStringLiteral("Cmd_sure"))->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("默认帐套设置完毕！")});
+        QCOMPARE(Comm_oper().GetINI(kv::DefaultIniPath(), "Norwent", "Dfile"), accountSet);
+
+        writeDfile(typed);  // as a user may write it by hand
+        kv::Main();
+        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QCOMPARE(kv::DefaultPath, typed);
+        QCOMPARE(kv::DataPath, accountSet);
+        QCOMPARE(messages.messages.size(), 1);
     }
 
     void loginPaths()

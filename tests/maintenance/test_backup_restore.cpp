@@ -5,7 +5,9 @@
 #include "app/maintenance/CopyProgress.h"
 #include "app/maintenance/DataBackup.h"
 #include "app/maintenance/DataRestore.h"
+#include "app/maintenance/ZT_select.h"
 #include "support/TestSupport.h"
+#include "support/TypedPaths.h"
 #include "syscom/AccountSetCopy.h"
 
 #include <QFileInfo>
@@ -161,7 +163,9 @@ private Q_SLOTS:
         QCOMPARE(r.mode, vl::FileDialogRequest::Save);
         QCOMPARE(r.title, QStringLiteral("请您输入备份文件名称"));
         QCOMPARE(r.filter, QStringLiteral("(ACCESS文件)*.DLL|*.DLL"));
-        QCOMPARE(r.fileName, kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
+        // Nothing in the box: the data folder, with the suggested name.
+        QCOMPARE(r.fileName,
+                 vl::ProgramPath(QStringLiteral("data/")) + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
         QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
         click(&dialog, "Cmd_select");  // cancelled: the path stays
         QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
@@ -430,7 +434,6 @@ private Q_SLOTS:
         QString source = path(QStringLiteral("backup.dll"));
         QVERIFY(backupTo(source));
         QVERIFY(kvtest::addBusinessRows(m_accountSet, 2, QStringLiteral("B")));
-        const QString oldCurrent = QDir::currentPath();
 
         if (kind == QLatin1String("empty")) {
             source = QStringLiteral("  ");
@@ -459,8 +462,7 @@ private Q_SLOTS:
             source = path(QStringLiteral("link.dll"));
             QVERIFY(QFile::link(m_accountSet, source));
         } else if (kind == QLatin1String("relative")) {
-            QVERIFY(QDir::setCurrent(path(QStringLiteral("books"))));
-            source = QStringLiteral("./我的帐本.dll");
+            source = QStringLiteral("./../books/我的帐本.dll");  // from the program folder
         } else if (kind == QLatin1String("dotdot")) {
             source = path(QStringLiteral("books/../books/我的帐本.dll"));
         }
@@ -468,7 +470,9 @@ private Q_SLOTS:
             if (text == QLatin1String("@question"))
                 text = restoreQuestion(source, m_accountSet);
         }
-        const QString sourceFile = source.trimmed().isEmpty() ? QString() : QFileInfo(source).absoluteFilePath();
+        const QString sourceFile = source.trimmed().isEmpty() ? QString()
+            : kind == QLatin1String("relative")               ? m_accountSet
+                                                              : QFileInfo(source).absoluteFilePath();
         const QByteArray sourceBytes = sourceFile.isEmpty() ? QByteArray() : kvtest::fileBytes(sourceFile);
         const QByteArray targetBytes = kvtest::fileBytes(m_accountSet);
 
@@ -480,7 +484,6 @@ private Q_SLOTS:
         dialog.show();
         setPath(&dialog, source);
         click(&dialog, "Cmd_sure");
-        QDir::setCurrent(oldCurrent);
 
         QCOMPARE(messages.texts(), expected);
         for (const vl::MsgRequest &m : messages.messages) {
@@ -528,6 +531,89 @@ private Q_SLOTS:
         QVERIFY(!mainWindowClosed());
         QCOMPARE(kvtest::fileBytes(m_accountSet), targetBytes);
         QCOMPARE(kvtest::leftovers(path(QStringLiteral("books"))), QStringList());
+    }
+
+    void typedPathsAreTakenFromTheProgramFolder_data() { kvtest::addTypedPathRows(QStringLiteral("帐本备份.dll")); }
+
+    // Started from another folder that holds files of its own at the same relative places: the
+    // backup copies the program folder's account set (named by a relative Dfile) into the file
+    // the typed path names from the program folder, and the restore reads that file back.
+    void typedPathsAreTakenFromTheProgramFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        kvtest::StartedElsewhere elsewhere(*m_folders);
+        const QString decoy = path(QStringLiteral("decoy.dll"));
+        QVERIFY(kvtest::makeAccountSet(decoy));
+        QVERIFY(kvtest::addBusinessRows(decoy, 3, QStringLiteral("D")));
+        const QString accountSetTyped = QStringLiteral("../books/我的帐本.dll");
+        kv::DefaultPath = accountSetTyped;
+        QVERIFY(elsewhere.plantDecoy(accountSetTyped, decoy));
+        QVERIFY(elsewhere.plantDecoy(typed, decoy));
+        const QByteArray decoyBytes = kvtest::fileBytes(decoy);
+        const QString backup = path(expected);
+        QVERIFY(QDir().mkpath(QFileInfo(backup).absolutePath()));
+        typed = elsewhere.expand(typed);
+
+        QVERIFY(backupTo(typed));
+        const QStringList backedUp = kvtest::snapshot(m_accountSet);
+        QCOMPARE(kvtest::snapshot(backup), backedUp);
+
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 2, QStringLiteral("B")));
+        openMainWindow();
+        kvtest::MessageRecorder messages;
+        DataRestore dialog;
+        dialog.show();
+        setPath(&dialog, typed);
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.texts(), (QStringList{restoreQuestion(backup, m_accountSet), QStringLiteral("恭喜！恢复成功！")}));
+        QCOMPARE(kvtest::snapshot(m_accountSet), backedUp);
+        for (const QString &relative : {accountSetTyped, typed}) {
+            if (QFileInfo::exists(elsewhere.decoyPath(relative)))  // relative rows only
+                QCOMPARE(kvtest::fileBytes(elsewhere.decoyPath(relative)), decoyBytes);
+        }
+    }
+
+    void fileDialogsStartInTheFolderOfTheBox_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");    // "@" stands for the temporary root
+        QTest::addColumn<QString>("start");  // the folder the dialog opens in, under the root
+        for (const char *form : {"ZT_select", "DataBackup", "DataRestore"}) {
+            QTest::addRow("%s, file in an existing folder", form) << form << "@/备份 2024/帐本.dll" << "备份 2024";
+            QTest::addRow("%s, relative path", form) << form << "../备份 2024/帐本.dll" << "备份 2024";
+            QTest::addRow("%s, a folder", form) << form << "@/备份 2024" << "备份 2024";
+            QTest::addRow("%s, empty box", form) << form << "" << "prog/data";
+            QTest::addRow("%s, folder does not exist", form) << form << "@/没有/帐本.dll" << "prog/data";
+        }
+    }
+
+    // The file dialogs open where the path in the box lies, else in the program's data folder;
+    // the save dialog offers the suggested name there.
+    void fileDialogsStartInTheFolderOfTheBox()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, start);
+        kvtest::StartedElsewhere elsewhere(*m_folders);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("备份 2024"))));
+        QVERIFY(QDir().mkpath(elsewhere.current() + QStringLiteral("/../备份 2024")));
+        std::unique_ptr<QDialog> dialog;
+        if (form == QLatin1String("ZT_select"))
+            dialog = std::make_unique<ZT_select>();
+        else if (form == QLatin1String("DataBackup"))
+            dialog = std::make_unique<DataBackup>();
+        else
+            dialog = std::make_unique<DataRestore>();
+        kvtest::FileDialogScript files;  // cancelled
+        setPath(dialog.get(), elsewhere.expand(box));
+        click(dialog.get(), "Cmd_select");
+        QCOMPARE(files.requests.size(), 1);
+        QString expected = path(start);
+        if (form == QLatin1String("DataBackup"))
+            expected += QLatin1Char('/') + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate());
+        QCOMPARE(files.requests.first().fileName, expected);
+        QCOMPARE(child<QLineEdit>(dialog.get(), "Txt_path")->text(), elsewhere.expand(box));
     }
 
     void progressWindowOnlyForLongCopies()
