@@ -2,6 +2,7 @@
 // password; the program then lives in its windows and ends when the last one closes.
 #include "app/data/Startup.h"
 #include "app/main/ProgramIcon.h"
+#include "syscom/SqlCipherDriver.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    vl::CacheLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlandCustom"));
     QApplication::setOrganizationName(QStringLiteral("Kelvanto"));

@@ -8,6 +8,7 @@
 #include "syscom/DbConnection.h"
 #include "syscom/MsgBox.h"
 #include "syscom/Recordset.h"
+#include "syscom/SqlCipherDriver.h"
 #include "syscom/ToExl.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ int runOne(const QString &mode, int rows)
 
 int main(int argc, char **argv)
 {
+    vl::CacheLocalTimeZone();  // as the program does
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3)

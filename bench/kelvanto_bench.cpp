@@ -25,6 +25,7 @@
 #include "syscom/DbConnection.h"
 #include "syscom/EnterCntral.h"
 #include "syscom/MsgBox.h"
+#include "syscom/SqlCipherDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -459,6 +460,7 @@ void backupAndRestore()
 
 int main(int argc, char *argv[])
 {
+    vl::CacheLocalTimeZone();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -23,6 +23,8 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 #ifndef SQLITE_HAS_CODEC
 #error "SQLITE_HAS_CODEC must be defined: without it sqlite3_key is not declared"
 #endif
@@ -1039,6 +1041,14 @@ int KeyAccountSetHandle(sqlite3 *db, const QString &passphrase)
 {
     const QByteArray key = SqlCipherKey(passphrase);
     return sqlite3_key(db, key.constData(), int(key.size()));
+}
+
+void CacheLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    ::tzset();
 }
 
 void registerSqlCipherDriver()

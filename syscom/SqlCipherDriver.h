@@ -47,6 +47,12 @@ VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
 VLSYSCOM_EXPORT QByteArrayView CurrentText(const QSqlQuery &query, int column);
 VLSYSCOM_EXPORT qint64 CurrentInteger(const QSqlQuery &query, int column);
 
+// Reading a stored date-time asks the C library for the local time zone, and without TZ set it
+// looks at /etc/localtime again for every value (a third of the time of reading a large list).
+// Call first thing in main, before any thread starts: sets TZ to ":/etc/localtime" when TZ is
+// not set (the same zone, read once); a TZ the user set is kept.
+VLSYSCOM_EXPORT void CacheLocalTimeZone();
+
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
 

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 using vl::DbConnection;
 
 namespace {
@@ -118,6 +120,49 @@ private Q_SLOTS:
         // Without a key nothing opens unless plain text is asked for.
         DbConnection noKey(m_path, QString());
         QVERIFY(!noKey.isOpen());
+    }
+
+    // The program reads the local zone once (TZ=":/etc/localtime") unless the user chose one;
+    // a stored date-time reads as the same wall-clock time in that zone either way.
+    void localTimeZoneReadOnce_data()
+    {
+        QTest::addColumn<QByteArray>("userZone");
+        QTest::addColumn<QByteArray>("expectedTz");
+        QTest::newRow("no TZ") << QByteArray() << QByteArray(":/etc/localtime");
+        QTest::newRow("user's TZ kept") << QByteArray("Asia/Shanghai") << QByteArray("Asia/Shanghai");
+    }
+
+    void localTimeZoneReadOnce()
+    {
+        QFETCH(QByteArray, userZone);
+        QFETCH(QByteArray, expectedTz);
+        const QByteArray before = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        if (userZone.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", userZone);
+        ::tzset();
+        vl::CacheLocalTimeZone();
+        const QByteArray tz = qgetenv("TZ");
+        QDateTime seen;
+        int offset = -1;
+        {
+            DbConnection cn(m_path, kKey);
+            QSqlQuery q = cn.exec(QStringLiteral("select seen from t order by id"));
+            QVERIFY(q.next());
+            seen = q.value(0).toDateTime();
+            offset = seen.offsetFromUtc();  // worked out in the zone of this test row
+        }
+        if (hadTz)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+        QCOMPARE(tz, expectedTz);
+        QCOMPARE(seen.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2024-03-07 15:30:12"));
+        if (userZone == "Asia/Shanghai")
+            QCOMPARE(offset, 8 * 3600);
     }
 
     void typesComeBackAsStored()
