@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -137,6 +138,60 @@ inline QString currentTest() { return QString::fromLatin1(QTest::currentTestFunc
 
 }  // namespace detail
 
+// How long a modal dialog that no test scripted may stay open before its test fails and the
+// dialog is closed (a forgotten or unexpected dialog would otherwise wait for a click until the
+// ctest time-out).
+inline int &unscriptedModalLimitMs()
+{
+    static int limit = 60000;
+    return limit;
+}
+
+namespace detail {
+
+inline void watchForUnscriptedModals()
+{
+    static bool watching = false;  // once per program, however many files include this
+    if (watching)
+        return;
+    watching = true;
+    auto *timer = new QTimer(QCoreApplication::instance());
+    auto *seen = new QPointer<QWidget>;
+    auto *since = new QElapsedTimer;
+    QObject::connect(timer, &QObject::destroyed, [seen, since] {
+        delete seen;
+        delete since;
+    });
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, timer, [seen, since] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool scripted = std::any_of(pendingModals().cbegin(), pendingModals().cend(),
+                                          [](const PendingModal &p) { return !p.timer.isNull(); });
+        if (!modal || scripted) {
+            *seen = nullptr;
+            return;
+        }
+        if (*seen != modal) {
+            *seen = modal;
+            since->start();
+            return;
+        }
+        if (since->elapsed() < unscriptedModalLimitMs())
+            return;
+        *seen = nullptr;
+        QTest::qFail(qPrintable(QStringLiteral("an unscripted modal dialog stayed open: %1 \"%2\"")
+                                    .arg(modal->objectName(), modal->windowTitle())),
+                     __FILE__, __LINE__);
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    });
+    timer->start();
+}
+
+}  // namespace detail
+
 // Runs `action` on the next modal widget that appears (within `timeoutMs`), from the event loop
 // of its exec(). Use before the call that opens the modal dialog:
 //   kvtest::onNextModal([&](QWidget *dialog) { ...; button->click(); });
@@ -231,3 +286,9 @@ inline void closeAllWindows()
 }
 
 }  // namespace kvtest
+
+// Every test program watches for unscripted modal dialogs from the moment its application exists.
+namespace {
+void kvtestWatchForUnscriptedModals() { kvtest::detail::watchForUnscriptedModals(); }
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(kvtestWatchForUnscriptedModals)

@@ -1,5 +1,6 @@
 // Not a test of its own: test_TestSupport runs this program and expects both functions to fail
-// quickly (an assertion failing inside a modal dialog, a dialog that never appears).
+// quickly (an assertion failing inside a modal dialog, a dialog that never appears, a dialog no
+// test scripted).
 #include "support/TestSupport.h"
 
 #include <QDialog>
@@ -27,6 +28,15 @@ private Q_SLOTS:
     {
         kvtest::onNextModal([](QWidget *modal) { modal->close(); }, 200);
         QTest::qWait(50);
+    }
+
+    void unscriptedModalFails()
+    {
+        kvtest::unscriptedModalLimitMs() = 300;
+        QDialog dialog;
+        dialog.setObjectName(QStringLiteral("forgotten"));
+        dialog.setWindowTitle(QStringLiteral("无人应答"));
+        dialog.exec();
     }
 
     void laterFunctionStillRuns() { QVERIFY(true); }

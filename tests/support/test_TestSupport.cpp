@@ -27,8 +27,10 @@ private Q_SLOTS:
         QVERIFY2(out.contains(QStringLiteral("FAIL!  : ModalProbe::assertionInsideModalFails()")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("FAIL!  : ModalProbe::dialogThatNeverAppears() a modal dialog was expected but never appeared")),
                  qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("FAIL!  : ModalProbe::unscriptedModalFails() an unscripted modal dialog stayed open: forgotten \"无人应答\"")),
+                 qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("PASS   : ModalProbe::laterFunctionStillRuns()")), qPrintable(out));
-        QCOMPARE(probe.exitCode(), 2);
+        QCOMPARE(probe.exitCode(), 3);
     }
 
     void cleanupCheckSeesAnOpenConnection()
