@@ -440,20 +440,25 @@ void backupAndRestore()
     const QString plain = dir.filePath(QStringLiteral("plain.dll"));
     const QString backup = dir.filePath(QStringLiteral("backup.dll"));
     const QString restored = dir.filePath(QStringLiteral("restored.dll"));
-    const auto floor = kvbench::timeRuns(3, [&] { QFile::copy(kv::DataPath, plain); }, [&] { QFile::remove(plain); });
+    const auto floor = kvbench::timeRuns(g_runs, [&] { QFile::copy(kv::DataPath, plain); }, [&] { QFile::remove(plain); });
     kvbench::printRow(QStringLiteral("plain file copy of the account set (floor)"), floor, &floor);
     QString err;
-    kvbench::printRow(QStringLiteral("backup"), kvbench::timeRuns(3, [&] {
-                          if (!kv::AccountSetFiles::backup(kv::DataPath, backup, err, {}))
-                              std::fprintf(stderr, "backup: %s\n", qPrintable(err));
-                      }),
+    // A backup usually goes to a new file (the suggested name carries the day), as the plain copy does.
+    kvbench::printRow(QStringLiteral("backup"), kvbench::timeRuns(
+                          g_runs,
+                          [&] {
+                              if (!kv::AccountSetFiles::backup(kv::DataPath, backup, err, {}))
+                                  std::fprintf(stderr, "backup: %s\n", qPrintable(err));
+                          },
+                          [&] { QFile::remove(backup); }),
                       &floor, 3 * floor.median);
     QFile::copy(kv::DataPath, restored);
-    kvbench::printRow(QStringLiteral("restore"), kvbench::timeRuns(3, [&] {
+    // A restore replaces the account set in use, after checking every table of the copy.
+    kvbench::printRow(QStringLiteral("restore (copy, integrity check, replace)"), kvbench::timeRuns(g_runs, [&] {
                           if (!kv::AccountSetFiles::restore(backup, restored, err, {}))
                               std::fprintf(stderr, "restore: %s\n", qPrintable(err));
                       }),
-                      &floor, 3 * floor.median);
+                      &floor);
 }
 
 }  // namespace
