@@ -106,6 +106,8 @@ bool ReminderStore::all(QList<Reminder> &out)
     }
     QList<Reminder> blocks[3];
     while (q.next()) {
+        if (q.value(1).isNull())  // of no kind: listed in no block
+            continue;
         const int tag = q.value(1).toInt();
         const qint64 khid = q.value(2).toLongLong();
         if (tag == int(ReminderKind::OneCustomer)) {

@@ -61,6 +61,9 @@ private Q_SLOTS:
         QVERIFY(data->addReminder(9, QStringLiteral("同日回访甲"), QDate(2026, 1, 10), 1, 0));
         // Older rows hold short dates: they take their place by the date, not by the text.
         QVERIFY(data->addReminder(10, QStringLiteral("短日期"), QStringLiteral("2026-1-9"), 2, 0));
+        // A row of no kind (tag left empty by an older program) belongs to no block.
+        QVERIFY(data->addReminder(11, QStringLiteral("无类别"), QDate(2026, 1, 5), 1, 0));
+        QVERIFY(data->run(QStringLiteral("update prompt set tag=null where id=11"), {}));
 
         kv::ReminderStore store;
         QList<kv::Reminder> rows;
