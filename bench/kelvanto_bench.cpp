@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -256,6 +257,34 @@ void customerForm()
                           settle();
                       }),
                       &searchFloor, 300);
+    // About 1,000 matches: the form opens the finder on them (closing it costs 0.2 ms, see below).
+    const QString finderSql = QStringLiteral(
+        "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where instr(jm,?1)>0"
+        " or instr(name1,?1)>0 or instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0 order by ID");
+    const auto manyFloor = kvbench::timeRuns(g_runs, [&] {
+        readAll(warm, QStringLiteral("select ID from Acustom where instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
+                                     " or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0 order by ID limit 2"),
+                {kvbench::kKeywordManyHits});
+        readAll(warm, finderSql, {kvbench::kKeywordManyHits});
+    });
+    kvbench::printRow(QStringLiteral("quick search, ~1,000 matches: floor"), manyFloor, &manyFloor);
+    int finderShown = 0;
+    kvbench::printRow(QStringLiteral("quick search, ~1,000 matches (search, frmFind shown)"), kvbench::timeRuns(g_runs, [&] {
+                          form->CTxt_CustomName->setText(kvbench::kKeywordManyHits);
+                          QTimer::singleShot(0, [&finderShown] {
+                              if (QWidget *finder = QApplication::activeModalWidget()) {
+                                  finder->repaint();
+                                  finder->close();
+                                  ++finderShown;
+                              }
+                          });
+                          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                          QCoreApplication::sendEvent(form->CTxt_CustomName, &enter);
+                          settle();
+                      }),
+                      &manyFloor, 300);
+    if (finderShown != g_runs)
+        std::fprintf(stderr, "the finder opened %d times in %d searches\n", finderShown, g_runs);
     kvbench::printRow(QStringLiteral("FindNode (customer in two categories, load)"), kvbench::timeRuns(g_runs, [&] {
                           form->FindNode(QString::number(customer));
                           settle();
