@@ -39,7 +39,7 @@ frmLbAddorEdit::frmLbAddorEdit(CategoryTrees *trees, QWidget *parent) : QDialog(
     txtLb = kv::makeLineEdit("txtLb", this, Label3);
     CMDadd = kv::makeButton("CMDadd", QStringLiteral("增加"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
-    // Enter in the name box goes to "增加"; Enter on a button presses it.
+    // Enter on a button presses it.
     CMDadd->setAutoDefault(true);
     cmdCancel->setAutoDefault(true);
 
@@ -131,7 +131,7 @@ frmLbEdit::frmLbEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m
     outer->addWidget(Frame1);
     outer->addLayout(buttons);
 
-    // Enter in the name box goes on to 增加.
+    // Enter in the name box goes on to 保存.
     kv::EnterKeys::of(this)->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); });
     connect(CMDadd, &QPushButton::clicked, this, &frmLbEdit::renameCategory);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -257,9 +257,17 @@ private Q_SLOTS:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("客户类别--增加"));
             shownParent = dialog->findChild<QLabel *>("lblParentLb")->text();
             auto *name = dialog->findChild<QLineEdit *>("txtLb");
+            auto *add = dialog->findChild<QPushButton *>("CMDadd");
             for (const QString &typed : {QStringLiteral(" O'Neil 100% "), QStringLiteral("第二_类")}) {
                 name->setText(typed);
-                QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+                if (typed.startsWith(QLatin1Char(' '))) {
+                    QTest::mouseClick(add, Qt::LeftButton);
+                } else {  // by keyboard: Enter goes on to 增加, Enter there presses it
+                    name->setFocus();
+                    QTest::keyClick(name, Qt::Key_Return);
+                    QCOMPARE(QApplication::focusWidget(), add);
+                    QTest::keyClick(add, Qt::Key_Return);
+                }
                 QCOMPARE(name->text(), QString());
                 QCOMPARE(messages->last().text, QStringLiteral("ok!"));
                 QCOMPARE(messages->last().title, QString());
