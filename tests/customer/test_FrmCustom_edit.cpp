@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeView>
 
@@ -512,6 +513,53 @@ private Q_SLOTS:
         QVERIFY(kvtest::clickNode(tree(), "m2"));
         QCOMPARE(businessButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ list+ locked"));
         QCOMPARE(list()->model()->rowCount(), 2);
+    }
+
+    // Enter moves on from every one-line box of both halves, as Tab does, in every mode (a locked
+    // combo box lets it through); in a multi-line box it stays for a new line.
+    void enterMovesOn_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("movesOn");
+        for (const char *name : {"Txt_Number1", "Txt_Name1", "txtJm", "txtJc", "Txt_address", "txtDh1", "txtDH2",
+                                 "txtDh3", "Txt_Fax", "Txt_Yb", "cmbKhly", "Txt_bz", "Txt_lxr", "txtSj", "txtJtdh",
+                                 "txtMsn", "txtQQ", "Txt_Email", "dtpCsrq", "cmbZyd", "cmbMyd", "cmbYhd"})
+            QTest::addRow("adding %s", name) << "adding" << name << true;
+        for (const char *name : {"DTPicker1", "DTPicker2", "BcmbJDR", "BCmb_lx", "BcmBTelZyd", "BcmBTelMyd",
+                                 "BcmbTelYhd", "BtxtJe", "BcmbYwlx", "BcmbQtjg"})
+            QTest::addRow("record %s", name) << "record" << name << true;
+        QTest::newRow("browsing, locked cmbKhly") << "browse" << "cmbKhly" << true;
+        QTest::newRow("browsing, locked BcmbJDR") << "browse" << "BcmbJDR" << true;
+        QTest::newRow("multi-line TxtZhpj") << "adding" << "TxtZhpj" << false;
+        QTest::newRow("multi-line BTxt_nr") << "record" << "BTxt_nr" << false;
+    }
+
+    void enterMovesOn()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QFETCH(bool, movesOn);
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        if (mode == QLatin1String("adding"))
+            click("Cmd_add");
+        else if (mode == QLatin1String("record"))
+            click("Cmd_add2");
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *box = form->findChild<QWidget *>(name);
+        QVERIFY(box);
+        // The box's tab page is shown first, as the user would.
+        for (QWidget *page = box; page && page != form.get(); page = page->parentWidget()) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+                tabs->setCurrentWidget(page);
+        }
+        box->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused == box || box->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Return);
+        focused = QApplication::focusWidget();
+        const bool stayed = focused == box || box->isAncestorOf(focused);
+        QVERIFY2(stayed != movesOn, qPrintable(focused ? focused->objectName() : QStringLiteral("<none>")));
     }
 };
 
