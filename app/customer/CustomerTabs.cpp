@@ -39,7 +39,12 @@ const Field kFields[] = {
 class PairGrid
 {
 public:
-    explicit PairGrid(QWidget *page) : m_page(page), m_grid(new QGridLayout(page)) {}
+    explicit PairGrid(QWidget *page) : m_page(page), m_grid(new QGridLayout(page))
+    {
+        // Room to spare goes to the boxes, so each label stays beside its box.
+        m_grid->setColumnStretch(1, 1);
+        m_grid->setColumnStretch(3, 1);
+    }
 
     template <typename Box>
     Box *add(const char *name, const QString &caption, Box *box, bool wide = false)
@@ -50,7 +55,9 @@ public:
         label->setBuddy(box);
         if (wide && m_column != 0)
             next();
-        m_grid->addWidget(label, m_row, m_column * 2);
+        // A tall box (several lines) has its label at its first line.
+        const bool tall = box->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+        m_grid->addWidget(label, m_row, m_column * 2, tall ? Qt::AlignTop : Qt::Alignment());
         m_grid->addWidget(box, m_row, m_column * 2 + 1, 1, wide ? 3 : 1);
         if (wide)
             m_column = 1;

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -184,6 +185,29 @@ private Q_SLOTS:
         const int tenCharacters = control("CTxt_CustomName")->fontMetrics().horizontalAdvance(QStringLiteral("客户名称客户名称客户"));
         QVERIFY2(control("CTxt_CustomName")->width() >= tenCharacters,
                  qPrintable(QString::number(control("CTxt_CustomName")->width())));
+    }
+
+    // On every tab each label stands just before its box (the label column is no wider than its
+    // longest caption needs) and a tall box's label sits at its top line.
+    void labelsBesideTheirBoxes()
+    {
+        auto *tabs = control<QTabWidget>("SSTab1");
+        QVERIFY(tabs);
+        for (int t = 0; t < tabs->count(); ++t) {
+            tabs->setCurrentIndex(t);
+            QCoreApplication::processEvents();
+            for (QLabel *label : tabs->widget(t)->findChildren<QLabel *>()) {
+                QWidget *box = label->buddy();
+                if (!box)
+                    continue;
+                const QString what = tabs->tabText(t) + QLatin1Char(' ') + label->text();
+                const QRect caption = label->contentsRect().translated(label->pos());
+                const int textEnd = caption.left() + label->fontMetrics().horizontalAdvance(label->text());
+                const int gap = box->x() - textEnd;
+                QVERIFY2(gap >= 0 && gap <= 40, qPrintable(what + QStringLiteral(": gap ") + QString::number(gap)));
+                QVERIFY2(label->y() + label->height() / 2 < box->y() + 30, qPrintable(what + QStringLiteral(": below the top")));
+            }
+        }
     }
 
     void dropDownListsFromLookupLists()
