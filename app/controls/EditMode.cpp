@@ -109,7 +109,32 @@ void lockCombo(QComboBox *combo, bool locked)
     lock->locked = locked;
 }
 
+// Swallows Escape on its dialog while a record is being added or edited.
+class EscapeGuard : public QObject
+{
+public:
+    EscapeGuard(QWidget *dialog, std::function<bool()> editing) : QObject(dialog), m_editing(std::move(editing))
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+               && m_editing();
+    }
+
+private:
+    std::function<bool()> m_editing;
+};
+
 }  // namespace
+
+void KeepOpenWhileEditing(QWidget *dialog, std::function<bool()> editing)
+{
+    new EscapeGuard(dialog, std::move(editing));
+}
 
 bool IsLocked(const QWidget *box)
 {

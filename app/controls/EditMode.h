@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPushButton;
 class QWidget;
 
@@ -81,5 +83,10 @@ private:
     BoxPrefixes m_boxes;
     EditState m_state = EditState::Browse;
 };
+
+// Escape closes a dialog; in a dialog where records are typed in, it does so only while
+// `editing` says no record is being added or edited. Otherwise Escape does nothing, so a stray
+// key (meant for a list that was not open, or a habit from other programs) throws no typing away.
+void KeepOpenWhileEditing(QWidget *dialog, std::function<bool()> editing);
 
 }  // namespace kv

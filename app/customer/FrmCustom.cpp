@@ -139,6 +139,7 @@ void FrmCustom::buildControls()
     // The customer's boxes lock and unlock with the mode.
     m_edit = new kv::EditMode(SSTab1, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     connect(m_edit, &kv::EditMode::changed, this, &FrmCustom::modeChanged);
+    kv::KeepOpenWhileEditing(this, [this] { return !m_edit->browsing() || Frame2->mode() != kv::EditState::Browse; });
     SSTab1->Txt_Name1->installEventFilter(this);
 
     connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);

@@ -107,6 +107,7 @@ void frmCssz::buildControls()
     // The list cannot change while an entry is being added or edited.
     connect(m_mode, &kv::EditMode::changed, this, [this](kv::EditState state) { SSTab1->setEnabled(state == Mode::Browse); });
     kv::EnterKeys::of(this)->movesOn({txtMc});
+    kv::KeepOpenWhileEditing(this, [this] { return !m_mode->browsing(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCssz::tabChanged);
     connect(Cmd_add, &QPushButton::clicked, this, &frmCssz::addOrCancel);
     connect(Cmd_edit, &QPushButton::clicked, this, &frmCssz::editOrRevert);

@@ -515,6 +515,44 @@ private Q_SLOTS:
         QCOMPARE(list()->model()->rowCount(), 2);
     }
 
+    // Escape closes the browsing form; while a customer or a business record is added or edited
+    // it does nothing, so the typing is kept.
+    void escapeClosesOnlyWhileBrowsing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("browsing") << QString() << "Txt_Name1" << true;
+        QTest::newRow("adding a customer") << "Cmd_add" << "Txt_Name1" << false;
+        QTest::newRow("editing a customer") << "Cmd_edit" << "Txt_Name1" << false;
+        QTest::newRow("adding a record") << "Cmd_add2" << "BtxtJe" << false;
+        QTest::newRow("editing a record") << "Cmd_edit2" << "BtxtJe" << false;
+    }
+
+    void escapeClosesOnlyWhileBrowsing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, boxName);
+        QFETCH(bool, closes);
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        if (command == QLatin1String("Cmd_edit2"))
+            clickListRow(0);
+        if (!command.isEmpty())
+            click(command.toLatin1().constData());
+        const QString locked = command.endsWith(QLatin1Char('2')) ? businessButtons() : customerButtons();
+        QCOMPARE(locked.endsWith(QLatin1String("open")), !command.isEmpty());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *box = form->findChild<QLineEdit *>(boxName);
+        box->setFocus();
+        if (!command.isEmpty())
+            box->setText(QStringLiteral("打了一半"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(form->isVisible(), !closes);
+        if (!closes)
+            QCOMPARE(box->text(), QStringLiteral("打了一半"));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     // Enter moves on from every one-line box of both halves, as Tab does, in every mode (a locked
     // combo box lets it through); in a multi-line box it stays for a new line.
     void enterMovesOn_data()

@@ -488,6 +488,36 @@ private Q_SLOTS:
         QCOMPARE(stored(0), kImportance);
     }
 
+    // Escape closes the browsing form; while an entry is added or edited it leaves the typing alone.
+    void escapeClosesOnlyWhileBrowsing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("browsing") << QString() << true;
+        QTest::newRow("adding") << "Cmd_add" << false;
+        QTest::newRow("editing") << "Cmd_edit" << false;
+    }
+
+    void escapeClosesOnlyWhileBrowsing()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, closes);
+        openForm();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        if (!command.isEmpty()) {
+            clickRow(0, QStringLiteral("重要"));
+            button(command.toLatin1().constData())->click();
+            box("txtMc")->setFocus();
+            box("txtMc")->setText(QStringLiteral("打了一半"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(form->isVisible(), !closes);
+        if (!closes)
+            QCOMPARE(box("txtMc")->text(), QStringLiteral("打了一半"));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     void closeButtonCloses()
     {
         openForm();
