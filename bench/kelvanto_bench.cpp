@@ -244,7 +244,7 @@ void customerForm()
                       }),
                       &clickFloor, 300);
     const auto searchFloor = kvbench::timeRuns(g_runs, [&] {
-        readAll(warm, QStringLiteral("select ID from Acustom where instr(jm,?1)>0 or instr(name1,?1)>0 or"
+        readAll(warm, QStringLiteral("select ID from Acustom where instr(number1,?1)>0 or instr(jm,?1)>0 or instr(name1,?1)>0 or"
                                      " instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0"
                                      " order by ID"),
                 {telephone});
@@ -259,10 +259,10 @@ void customerForm()
                       &searchFloor, 300);
     // About 1,000 matches: the form opens the finder on them (closing it costs 0.2 ms, see below).
     const QString finderSql = QStringLiteral(
-        "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where instr(jm,?1)>0"
+        "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where instr(number1,?1)>0 or instr(jm,?1)>0"
         " or instr(name1,?1)>0 or instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0 order by ID");
     const auto manyFloor = kvbench::timeRuns(g_runs, [&] {
-        readAll(warm, QStringLiteral("select ID from Acustom where instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
+        readAll(warm, QStringLiteral("select ID from Acustom where instr(number1,?1)>0 or instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
                                      " or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0 order by ID limit 2"),
                 {kvbench::kKeywordManyHits});
         readAll(warm, finderSql, {kvbench::kKeywordManyHits});
@@ -378,7 +378,7 @@ void finder()
     const QString select = QStringLiteral(
         "select ID,number1,name1,jm,address,tel1,tel2,yb,lxr,substr(birthdate,1,10) from Acustom where ");
     const QString byInstr = QStringLiteral(
-        "instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0"
+        "instr(number1,?1)>0 or instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0 or instr(tel1,?1)>0 or instr(tel2,?1)>0"
         " or instr(tel3,?1)>0 order by ID");
     for (const QString &keyword : {kvbench::kKeywordManyHits, QString()}) {
         qint64 rows = 0;

@@ -33,11 +33,12 @@ const QString kSelect = QStringLiteral(
 // LIKE ignores the letter case of A to Z and nothing else, so a keyword without those letters is
 // found by a plain substring search, instr(), which is about twice as fast on a large table.
 // Both forms skip NULL columns: a customer whose searched columns are all NULL is never found.
+// The customer's code is searched too: the search box offers it ("代码、名称、简码、地址、电话").
 const QString kByLike = QStringLiteral(
-    "jm like ?1 escape '\\' or name1 like ?1 escape '\\' or address like ?1 escape '\\'"
+    "number1 like ?1 escape '\\' or jm like ?1 escape '\\' or name1 like ?1 escape '\\' or address like ?1 escape '\\'"
     " or tel1 like ?1 escape '\\' or tel2 like ?1 escape '\\' or tel3 like ?1 escape '\\'");
 const QString kByInstr = QStringLiteral(
-    "instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
+    "instr(number1,?1)>0 or instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
     " or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0");
 
 bool hasAsciiLetter(const QString &text)

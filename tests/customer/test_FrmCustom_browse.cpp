@@ -524,6 +524,7 @@ private Q_SLOTS:
         QTest::newRow("apostrophe") << "O'Brien" << 2 << QStringList{"m3"};
         QTest::newRow("percent sign") << "100%" << 3 << QStringList{"m1"};
         QTest::newRow("pinyin code in another case") << "obt" << 2 << QStringList{"m3"};
+        QTest::newRow("customer code") << "c002" << 2 << QStringList{"m3"};
         QTest::newRow("percent sign is no wildcard") << "1%Q" << 0 << QStringList{};
         QTest::newRow("no match") << "没有这个" << 0 << QStringList{};
     }

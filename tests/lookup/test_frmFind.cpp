@@ -27,7 +27,7 @@ const Customer kCustomers[] = {
     {5, u"C005", u"AxB Works", u"AXB", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {6, u"C006", u"1000 Co", u"QCO", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     // Every searched column NULL: never found.
-    {7, u"C007", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, u"300000", u"王七", u"1990-01-01"},
+    {7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, u"300000", u"王七", u"1990-01-01"},
     // Found only through its third telephone number, which the list does not show.
     {8, u"C008", u"王五", u"WW", u"广州", u"020-4444", nullptr, u"555-8888", nullptr, nullptr, nullptr},
     {9, u"C009", u"Back\\slash", u"BS", u"", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::newRow("first telephone") << "010-1111" << QStringList{"1"};
         QTest::newRow("second telephone") << "2222" << QStringList{"1"};
         QTest::newRow("third telephone only") << "8888" << QStringList{"8"};
-        QTest::newRow("code is not searched") << "C001" << QStringList{};
+        QTest::newRow("code, as the search box offers") << "C001" << QStringList{"1"};
         QTest::newRow("postcode is not searched") << "100080" << QStringList{};
         QTest::newRow("apostrophe") << "'" << QStringList{"2"};
         QTest::newRow("name with apostrophe") << "O'Brien" << QStringList{"2"};
