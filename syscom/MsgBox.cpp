@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
@@ -44,6 +46,9 @@ QMessageBox::StandardButtons toQtButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
+// Room a window manager takes for the title bar's buttons and margins.
+constexpr int kTitleBarButtonsWidth = 130;
+
 MsgAnswer showRealBox(const MsgRequest &request)
 {
     // Parent on the active window so the box is modal to it and centred over it. The window
@@ -52,6 +57,14 @@ MsgAnswer showRealBox(const MsgRequest &request)
     const QString title = request.title.isEmpty() ? QStringLiteral(" ") : request.title;
     QMessageBox box(toQtIcon(request.icon), title, request.text, toQtButtons(request.buttons),
                     QApplication::activeWindow());
+    // The window manager draws the title (often bold) beside its own buttons; a box sized for a
+    // short text would show the title cut ("vorla…").
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarButtonsWidth;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

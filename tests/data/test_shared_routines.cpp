@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -267,6 +268,9 @@ private Q_SLOTS:
         QTest::newRow("exclamation, cancel") << int(B::OkCancel) << int(I::Exclamation) << QStringLiteral("提示")
                                              << int(QMessageBox::Cancel) << int(A::Cancel) << int(QMessageBox::Warning)
                                              << QStringLiteral("提示");
+        const QString longTitle = QStringLiteral("维森软件 客户管理系统 数据维护：恢复数据");
+        QTest::newRow("long title") << int(B::Ok) << int(I::Information) << longTitle << int(QMessageBox::Ok) << int(A::Ok)
+                                    << int(QMessageBox::Information) << longTitle;
     }
 
     void realMessageBox()
@@ -281,7 +285,9 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(QStringLiteral("vorlandCustom"));
         QString seenTitle, seenText;
         int seenIcon = -1;
+        int seenWidth = 0;
         kvtest::onNextModal([&](QWidget *w) {
+            seenWidth = w->width();
             auto *box = qobject_cast<QMessageBox *>(w);
             QVERIFY(box);
             seenTitle = box->windowTitle();
@@ -294,6 +300,10 @@ private Q_SLOTS:
         QCOMPARE(seenText, QStringLiteral("数据库连接失败!"));
         QCOMPARE(seenTitle, shownTitle);
         QCOMPARE(seenIcon, qtIcon);
+        // Wide enough for the title in bold beside a window manager's buttons.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(seenWidth >= QFontMetrics(bold).horizontalAdvance(shownTitle) + 120, qPrintable(QString::number(seenWidth)));
     }
 };
 
