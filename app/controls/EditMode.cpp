@@ -214,6 +214,9 @@ void EditMode::set(EditState state)
 {
     m_state = state;
     const bool browsing = state == EditState::Browse;
+    // A disabled button hands its focus on to the next control, which after 保存 is 删除: one
+    // more key press there would start a delete. The focus goes to 新增 instead.
+    const bool saveHadFocus = m_buttons.save->hasFocus();
     m_buttons.add->setText(state == EditState::Adding ? kCaptionCancel : kCaptionAdd);
     m_buttons.add->setEnabled(state != EditState::Editing);
     m_buttons.edit->setText(state == EditState::Editing ? kCaptionRevert : kCaptionEdit);
@@ -222,6 +225,8 @@ void EditMode::set(EditState state)
         m_buttons.remove->setEnabled(browsing);
     m_buttons.save->setEnabled(!browsing);
     SetEditable(m_form, !browsing, m_boxes);
+    if (saveHadFocus && !m_buttons.save->isEnabled() && m_buttons.add->isEnabled())
+        m_buttons.add->setFocus(Qt::OtherFocusReason);
     Q_EMIT changed(state);
 }
 

@@ -101,6 +101,27 @@ private Q_SLOTS:
         QVERIFY(!f.other->isReadOnly());
     }
 
+    // Back to browsing, 保存 is disabled: the focus it had goes to 新增, not on to 删除 where one
+    // more key press would start a delete. A focus elsewhere stays where it is.
+    void focusOfSaveGoesToAdd()
+    {
+        Form f;
+        kv::EditMode mode(&f.widget, {f.add, f.edit, f.save, f.remove});
+        f.widget.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.widget));
+        for (const kv::EditState state : {kv::EditState::Adding, kv::EditState::Editing}) {
+            mode.set(state);
+            f.save->setFocus();
+            QCOMPARE(QApplication::focusWidget(), f.save);
+            mode.set(kv::EditState::Browse);
+            QCOMPARE(QApplication::focusWidget(), f.add);
+        }
+        mode.set(kv::EditState::Editing);
+        f.other->setFocus();
+        mode.set(kv::EditState::Browse);
+        QCOMPARE(QApplication::focusWidget(), f.other);
+    }
+
     void customerAndBusinessBoxesAreSeparate()
     {
         Form f;
