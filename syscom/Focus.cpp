@@ -20,6 +20,9 @@ void FocusNextControl()
         if (next->window() == window && (scope == window || scope->isAncestorOf(next))
             && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(window)
             && !next->focusProxy()) {
+            // As after Tab, the control shows that it has the focus (a button or check box
+            // draws its focus frame only after a focus change made by the keyboard).
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
             next->setFocus(Qt::TabFocusReason);
             return;
         }

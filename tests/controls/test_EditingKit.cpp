@@ -242,6 +242,27 @@ private Q_SLOTS:
         QCOMPARE(confirmed, 1);
     }
 
+    // Enter that moves the focus onto a button shows it there, as Tab does: the button is drawn
+    // with its focus frame.
+    void enterShowsTheFocusOnAButton()
+    {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *box = new QLineEdit(&form);
+        auto *button = new QPushButton(QStringLiteral(">>"), &form);
+        layout->addWidget(box);
+        layout->addWidget(button);
+        kv::EnterKeys::of(&form)->movesOn({box});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const QImage unfocused = button->grab().toImage();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(button->grab().toImage() != unfocused);
+    }
+
     void lookupCombosFilledOnOneConnection()
     {
         kvtest::AccountSetFixture data;
