@@ -73,7 +73,9 @@ void frmLog::logIn()
     }
     if (login == kv::UserStore::Login::Refused) {
         vl::MsgBox(QStringLiteral("密码错误 ！"));
+        // The typed text stays, selected, so the next try replaces it instead of adding to it.
         Text1->setFocus();
+        Text1->selectAll();
         return;
     }
     // The marker only hides the hint; a read-only program folder just keeps showing it.

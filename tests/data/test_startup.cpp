@@ -296,7 +296,8 @@ private Q_SLOTS:
         QCOMPARE(text->displayText(), QStringLiteral("***"));
         text->clear();
 
-        // Wrong passwords: as many tries as the user likes, the text is kept.
+        // Wrong passwords: as many tries as the user likes, the text is kept, selected, so the
+        // next one typed replaces it.
         for (int i = 0; i < 3; ++i) {
             text->setText(QStringLiteral("wrong%1").arg(i));
             clickImage(login->findChild<ImgOneLabel *>(QStringLiteral("mycmdSure")));
@@ -305,6 +306,8 @@ private Q_SLOTS:
         QCOMPARE(messages.last().icon, vl::MsgIcon::None);
         QCOMPARE(messages.last().title, QStringLiteral("vorlandCustom"));
         QCOMPARE(text->text(), QStringLiteral("wrong2"));
+        QTest::keyClicks(text, QStringLiteral("x"));
+        QCOMPARE(text->text(), QStringLiteral("x"));
         QVERIFY(visibleWindow(QStringLiteral("frmLog")));
         QVERIFY(!QDir(kv::LoginMarkerFolder()).exists());
 
