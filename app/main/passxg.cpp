@@ -70,11 +70,13 @@ void passxg::changePassword()
     case kv::UserStore::Change::WrongOld:
         vl::MsgBox(QStringLiteral("旧密码错误!"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
         oldpassword->setFocus();
+        oldpassword->selectAll();  // retyped, not added to
         return;
     case kv::UserStore::Change::Mismatch:
         vl::MsgBox(QStringLiteral("新密码与确认密码不一致！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation,
                    QStringLiteral("警告"));
         surepassword->setFocus();
+        surepassword->selectAll();  // retyped, not added to
         return;
     case kv::UserStore::Change::Done:
         break;

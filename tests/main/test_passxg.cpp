@@ -148,6 +148,9 @@ void TestPassxg::wrongOldPassword()
     QCOMPARE(messages->last().icon, vl::MsgIcon::Exclamation);
     QCOMPARE(messages->last().buttons, vl::MsgButtons::Ok);
     QCOMPARE(dialog->focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("oldpassword")));
+    // The wrong text is selected: what is typed next replaces it.
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("oldpassword")), QStringLiteral("1"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("oldpassword"))->text(), QStringLiteral("1"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(data->users(), kDelivered);
 }
@@ -162,6 +165,8 @@ void TestPassxg::confirmationDiffers()
     QCOMPARE(messages->last().title, QStringLiteral("警告"));
     QCOMPARE(messages->last().icon, vl::MsgIcon::Exclamation);
     QCOMPARE(dialog->focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("surepassword")));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("surepassword")), QStringLiteral("abc"));
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("surepassword"))->text(), QStringLiteral("abc"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(data->users(), kDelivered);
 }
