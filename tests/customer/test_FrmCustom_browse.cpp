@@ -5,6 +5,7 @@
 
 #include "app/controls/ImgOneLabel.h"
 #include "app/customer/BusinessRecordFrame.h"
+#include "app/customer/CategoryTrees.h"
 #include "app/customer/CustomerTabs.h"
 #include "app/customer/InputBoxes.h"
 #include "app/data/Settings.h"
@@ -208,6 +209,44 @@ private Q_SLOTS:
                 QVERIFY2(label->y() + label->height() / 2 < box->y() + 30, qPrintable(what + QStringLiteral(": below the top")));
             }
         }
+    }
+
+    // Tab (and Enter from box to box) goes through the form as it is laid out: the search, the
+    // customer tree, the customer's boxes, their categories, the customer's commands, then the
+    // business records - not through every business-record box before 保存.
+    void tabOrderFollowsTheLayout()
+    {
+        const auto areaOf = [this](QWidget *w) -> QString {
+            if (w == form->CTxt_CustomName || w == form->Command1)
+                return QStringLiteral("search");
+            if (w == form->TVw1)
+                return QStringLiteral("tree");
+            if (form->SSTab1->isAncestorOf(w) || w == form->SSTab1)
+                return QStringLiteral("customer");
+            if (form->trees->Frame3->isAncestorOf(w))
+                return QStringLiteral("categories");
+            if (form->Frame2->isAncestorOf(w) || w == form->Frame2)
+                return QStringLiteral("records");
+            for (QWidget *command : {static_cast<QWidget *>(form->ImgOneLabel1), static_cast<QWidget *>(form->Cmd_add),
+                                     static_cast<QWidget *>(form->Cmd_edit), static_cast<QWidget *>(form->Cmd_saveuser),
+                                     static_cast<QWidget *>(form->Cmd_delete), static_cast<QWidget *>(form->Cmd_close)}) {
+                if (w == command)
+                    return QStringLiteral("commands");
+            }
+            return QStringLiteral("other ") + w->objectName();
+        };
+        QStringList areas;
+        QWidget *start = form->CTxt_CustomName;
+        QWidget *w = start;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && form->isAncestorOf(w)) {
+                const QString area = areaOf(w);
+                if (areas.isEmpty() || areas.last() != area)
+                    areas << area;
+            }
+            w = w->nextInFocusChain();
+        } while (w != start);
+        QCOMPARE(areas, (QStringList{"search", "tree", "customer", "categories", "commands", "records"}));
     }
 
     void dropDownListsFromLookupLists()
