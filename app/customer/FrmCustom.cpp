@@ -134,7 +134,8 @@ void FrmCustom::buildControls()
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
     // Enter moves on in every one-line box, so a record can be typed in without the mouse; in the
-    // search box it searches. In the multi-line boxes (评价, 备注) it starts a new line.
+    // search box it searches; on a focused button it presses it. In the multi-line boxes (评价,
+    // 备注) it starts a new line.
     kv::EnterKeys::of(this)
         ->movesOn({SSTab1->Txt_Number1, SSTab1->Txt_Name1,  SSTab1->Txt_address, SSTab1->Txt_bz,     SSTab1->Txt_Fax,
                    SSTab1->Txt_lxr,     SSTab1->Txt_Yb,     SSTab1->txtDh1,      SSTab1->txtDH2,     SSTab1->txtDh3,
@@ -143,7 +144,8 @@ void FrmCustom::buildControls()
                    Frame2->BcmBTelZyd,  Frame2->BtxtJe,     Frame2->BcmbYwlx,    Frame2->BcmbQtjg,   Frame2->DTPicker1,
                    Frame2->DTPicker2,   SSTab1->Txt_Email,  SSTab1->txtJtdh,     SSTab1->txtMsn,     SSTab1->txtQQ,
                    SSTab1->txtSj,       SSTab1->dtpCsrq})
-        ->confirms(CTxt_CustomName, [this] { quickSearch(); });
+        ->confirms(CTxt_CustomName, [this] { quickSearch(); })
+        ->pressesFocusedButton();
     // The customer's boxes lock and unlock with the mode.
     m_edit = new kv::EditMode(SSTab1, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     connect(m_edit, &kv::EditMode::changed, this, &FrmCustom::modeChanged);

@@ -106,7 +106,7 @@ void frmCssz::buildControls()
     m_mode = new kv::EditMode(this, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     // The list cannot change while an entry is being added or edited.
     connect(m_mode, &kv::EditMode::changed, this, [this](kv::EditState state) { SSTab1->setEnabled(state == Mode::Browse); });
-    kv::EnterKeys::of(this)->movesOn({txtMc});
+    kv::EnterKeys::of(this)->movesOn({txtMc})->pressesFocusedButton();
     kv::KeepOpenWhileEditing(this, [this] { return !m_mode->browsing(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCssz::tabChanged);
     connect(Cmd_add, &QPushButton::clicked, this, &frmCssz::addOrCancel);

@@ -134,7 +134,7 @@ void txnrset::buildControls()
     m_edit = new kv::EditMode(this, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete},
                               {{QStringLiteral("TXT"), QStringLiteral("DTP")}, {}});
     connect(m_edit, &kv::EditMode::changed, this, &txnrset::modeChanged);
-    kv::EnterKeys::of(this)->movesOn({Txt_content, DTP_Txrq, Chk_full});
+    kv::EnterKeys::of(this)->movesOn({Txt_content, DTP_Txrq, Chk_full})->pressesFocusedButton();
     connect(LVw1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &txnrset::rowClicked);
     connect(LVw1, &QTreeView::clicked, this, &txnrset::rowClicked);
     connect(Cmd_gys, &QPushButton::clicked, this, &txnrset::chooseCustomer);

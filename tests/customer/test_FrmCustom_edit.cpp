@@ -553,6 +553,20 @@ private Q_SLOTS:
         QVERIFY(messages->messages.isEmpty());
     }
 
+    // Enter on a focused button presses it, as Space does: 新增 starts adding, then 取消 ends it.
+    void enterPressesTheFocusedButton()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        button("Cmd_add")->setFocus();
+        QTest::keyClick(button("Cmd_add"), Qt::Key_Return);
+        QCOMPARE(customerButtons(), QStringLiteral("取消+ 修改- 保存+ 删除- tree- open"));
+        button("Cmd_add")->setFocus();
+        QTest::keyClick(button("Cmd_add"), Qt::Key_Return);
+        QCOMPARE(customerButtons(), QStringLiteral("新增+ 修改+ 保存- 删除+ tree+ locked"));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     // Enter moves on from every one-line box of both halves, as Tab does, in every mode (a locked
     // combo box lets it through); in a multi-line box it stays for a new line.
     void enterMovesOn_data()

@@ -486,6 +486,11 @@ private Q_SLOTS:
         QCOMPARE(box("txtMc")->text(), QStringLiteral("abc"));
         QVERIFY(messages->messages.isEmpty());
         QCOMPARE(stored(0), kImportance);
+        // On a focused button Enter presses it: 取消 ends the adding, nothing is stored.
+        button("Cmd_add")->setFocus();
+        QTest::keyClick(button("Cmd_add"), Qt::Key_Return);
+        QCOMPARE(button("Cmd_add")->text(), QStringLiteral("新增"));
+        QCOMPARE(stored(0), kImportance);
     }
 
     // Escape closes the browsing form; while an entry is added or edited it leaves the typing alone.

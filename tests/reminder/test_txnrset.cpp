@@ -153,6 +153,10 @@ private Q_SLOTS:
         QTest::keyClick(form.Txt_content, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form.DTP_Txrq);
         QCOMPARE(form.mode(), kv::EditState::Adding);
+        // On a focused button Enter presses it: 取消 ends the adding.
+        form.Cmd_add->setFocus();
+        QTest::keyClick(form.Cmd_add, Qt::Key_Return);
+        QCOMPARE(form.mode(), kv::EditState::Browse);
     }
 
     void clickingRows()
