@@ -34,7 +34,6 @@ const Field kFields[] = {
     {"cmbYhd", &CustomerRecord::yhd},          {"TxtZhpj", &CustomerRecord::zhpj},
 };
 
-
 // A grid of label and box pairs, two pairs to a row.
 class PairGrid
 {

@@ -5,7 +5,6 @@
 #include "app/data/MouseState.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
-#include "syscom/AppPaths.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
@@ -75,8 +74,7 @@ void DataBackup::makeBackup()
 {
     if (copying())
         return;
-    // A relative path is taken from the program folder, never from the current directory.
-    const QString target = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
+    const QString target = kv::PathInBox(Txt_path);
     if (target.isEmpty()) {
         tell(QStringLiteral("请您选择备份路径！"), vl::MsgIcon::Information);
         return;

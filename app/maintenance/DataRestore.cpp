@@ -8,7 +8,6 @@
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/AccountSetCopy.h"
-#include "syscom/AppPaths.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>
@@ -71,8 +70,7 @@ void DataRestore::restore()
 {
     if (copying())
         return;
-    // A relative path is taken from the program folder, never from the current directory.
-    const QString source = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
+    const QString source = kv::PathInBox(Txt_path);
     const QString target = kv::DataPath;
     if (source.isEmpty()) {
         inform(QStringLiteral("请您选择备份文件！"));

@@ -23,9 +23,11 @@ PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, cons
     return c;
 }
 
-QString DialogStartFolder(const QString &boxText)
+QString PathInBox(const QLineEdit *box) { return vl::AbsoluteProgramPath(box->text().trimmed()); }
+
+QString DialogStartFolder(const QLineEdit *box)
 {
-    const QString path = vl::AbsoluteProgramPath(boxText.trimmed());
+    const QString path = PathInBox(box);
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         if (info.isDir())
@@ -39,7 +41,7 @@ QString DialogStartFolder(const QString &boxText)
 
 void ChooseFileInto(QLineEdit *box, vl::FileDialogRequest request)
 {
-    const QString folder = DialogStartFolder(box->text());
+    const QString folder = DialogStartFolder(box);
     request.fileName = request.mode == vl::FileDialogRequest::Save && !request.fileName.isEmpty()
                            ? folder + QLatin1Char('/') + request.fileName
                            : folder;

@@ -25,12 +25,15 @@ struct PathControls {
 PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, const QString &chooseCaption,
                               const QString &sureCaption, const QString &exitCaption);
 
-// The folder a file dialog for `boxText` opens in: the path itself when it is a folder, else the
-// folder it lies in, when that exists (a relative path taken from the program folder); otherwise
-// the program's data folder.
-QString DialogStartFolder(const QString &boxText);
+// The file the path typed in `box` names: blanks around it removed, a relative path taken from the
+// program folder (never the current directory). Empty when the box is.
+QString PathInBox(const QLineEdit *box);
 
-// Shows the file dialog of `request` in DialogStartFolder(box text) and puts the chosen path into
+// The folder a file dialog for `box` opens in: the path in the box (PathInBox) when it is a
+// folder, else the folder it lies in, when that exists; otherwise the program's data folder.
+QString DialogStartFolder(const QLineEdit *box);
+
+// Shows the file dialog of `request` in DialogStartFolder(box) and puts the chosen path into
 // `box`; a cancelled dialog leaves the box as it is. A save request's fileName is the suggested
 // name, offered in that folder.
 void ChooseFileInto(QLineEdit *box, vl::FileDialogRequest request);

@@ -4,7 +4,6 @@
 #include "app/maintenance/PathChoice.h"
 #include "app/data/ConnectionCheck.h"
 #include "app/data/MouseState.h"
-#include "syscom/AppPaths.h"
 #include "syscom/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
@@ -65,9 +64,9 @@ void ZT_select::chooseFile()
 void ZT_select::confirm()
 {
     kv::BusyGuard busy;
-    // A relative path is taken from the program folder; the full path is what gets checked and
-    // stored, so the setting means the same file whatever folder the program starts from.
-    const QString path = vl::AbsoluteProgramPath(Txt_path->text().trimmed());
+    // The full path is what gets checked and stored, so the setting means the same file whatever
+    // folder the program starts from.
+    const QString path = kv::PathInBox(Txt_path);
     if (path.isEmpty()) {
         kv::NormalPointer();
         inform(QStringLiteral("请您选择帐套！"));

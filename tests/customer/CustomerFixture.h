@@ -4,9 +4,13 @@
 // category, and business records of the first. Helpers find the form's controls and tree nodes.
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/FrmCustom.h"
+#include "app/customer/InputBoxes.h"
 #include "support/AccountSetFixture.h"
+#include "support/TestSupport.h"
 
 #include <QTreeView>
+
+#include <memory>
 
 namespace kvtest {
 
@@ -85,5 +89,58 @@ inline bool clickNode(QTreeView *tree, const QString &key, Qt::MouseButton butto
     QTest::mouseClick(tree->viewport(), button, {}, tree->visualRect(node).center());
     return true;
 }
+
+// The customer form on a fresh CustomerFixture, for a test class to inherit: open() in init(),
+// close() in cleanup(), and the form's controls found by name.
+class CustomerFormDriver
+{
+protected:
+    std::unique_ptr<CustomerFixture> data;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<FrmCustom> form;
+
+    void open()
+    {
+        data = std::make_unique<CustomerFixture>();
+        QVERIFY(data->ok);
+        messages = std::make_unique<MessageRecorder>();
+        openForm();
+    }
+
+    // A new form on the account set in use.
+    void openForm()
+    {
+        form = std::make_unique<FrmCustom>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // Nothing left open: no window, no hourglass, no connection.
+    void close()
+    {
+        form.reset();
+        messages.reset();
+        data.reset();
+        QVERIFY(visibleTopLevels().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        checkTestEnd();
+    }
+
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    // The text of box `name`, whatever its kind.
+    QString box(const char *name) const
+    {
+        const QWidget *w = control(name);
+        return w ? kv::boxText(w) : QStringLiteral("<no box>");
+    }
+    QTreeView *tree() const { return control<QTreeView>("TVw1"); }
+    QTreeView *checks() const { return control<QTreeView>("tvwCLass"); }
+    QTreeView *list() const { return control<QTreeView>("LVw1"); }
+    kv::CategoryTreeModel *treeModel() const { return static_cast<kv::CategoryTreeModel *>(tree()->model()); }
+};
 
 }  // namespace kvtest

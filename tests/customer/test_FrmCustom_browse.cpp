@@ -34,39 +34,17 @@ using kv::CategoryTreeModel;
 
 namespace {
 
-QString text(const QWidget *box) { return box ? kv::boxText(box) : QStringLiteral("<no box>"); }
 
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
 }  // namespace
 
-class TestFrmCustomBrowse : public QObject
+class TestFrmCustomBrowse : public QObject, protected kvtest::CustomerFormDriver
 {
     Q_OBJECT
 
-    std::unique_ptr<kvtest::CustomerFixture> data;
-    std::unique_ptr<kvtest::MessageRecorder> messages;
-    std::unique_ptr<FrmCustom> form;
-
-    template <typename T = QWidget>
-    T *control(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-    QString box(const char *name) const { return text(control(name)); }
-    QTreeView *tree() const { return control<QTreeView>("TVw1"); }
-    QTreeView *checks() const { return control<QTreeView>("tvwCLass"); }
-    QTreeView *list() const { return control<QTreeView>("LVw1"); }
-    kv::CategoryTreeModel *treeModel() const { return static_cast<kv::CategoryTreeModel *>(tree()->model()); }
     kv::CategoryTreeModel *checkModel() const { return static_cast<kv::CategoryTreeModel *>(checks()->model()); }
-
-    void openForm()
-    {
-        form = std::make_unique<FrmCustom>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
 
     // The ticked categories of the check tree, with the colour they are painted in.
     QStringList ticks() const
@@ -116,23 +94,8 @@ class TestFrmCustomBrowse : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        data = std::make_unique<kvtest::CustomerFixture>();
-        QVERIFY(data->ok);
-        messages = std::make_unique<kvtest::MessageRecorder>();
-        openForm();
-    }
-
-    void cleanup()
-    {
-        form.reset();
-        messages.reset();
-        data.reset();
-        QVERIFY(kvtest::visibleTopLevels().isEmpty());
-        QVERIFY(!QApplication::overrideCursor());
-        kvtest::checkTestEnd();
-    }
+    void init() { open(); }
+    void cleanup() { close(); }
 
     void opensWithBothTrees()
     {

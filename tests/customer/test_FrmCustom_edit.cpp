@@ -2,8 +2,9 @@
 // and deleting customers, and the business records of the lower half.
 #include "CustomerFixture.h"
 
-#include "app/customer/InputBoxes.h"
+#include "app/controls/EditMode.h"
 #include "app/customer/BusinessRecordFrame.h"
+#include "app/customer/InputBoxes.h"
 #include "app/customer/CustomerTabs.h"
 #include "syscom/EnterCntral.h"
 
@@ -23,7 +24,6 @@ using kv::CategoryTreeModel;
 
 namespace {
 
-QString text(const QWidget *box) { return box ? kv::boxText(box) : QStringLiteral("<no box>"); }
 
 void type(QWidget *box, const QString &value)
 {
@@ -35,14 +35,6 @@ void type(QWidget *box, const QString &value)
         combo->setEditText(value);
 }
 
-bool locked(const QWidget *box)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->isReadOnly();
-    if (auto *lines = qobject_cast<const QPlainTextEdit *>(box))
-        return lines->isReadOnly();
-    return !box->isEnabled();
-}
 
 // Every customer box with its column.
 const std::pair<const char *, const char *> kCustomerBoxes[] = {
@@ -56,26 +48,12 @@ const std::pair<const char *, const char *> kCustomerBoxes[] = {
 
 }  // namespace
 
-class TestFrmCustomEdit : public QObject
+class TestFrmCustomEdit : public QObject, protected kvtest::CustomerFormDriver
 {
     Q_OBJECT
 
-    std::unique_ptr<kvtest::CustomerFixture> data;
-    std::unique_ptr<kvtest::MessageRecorder> messages;
-    std::unique_ptr<FrmCustom> form;
-
-    template <typename T = QWidget>
-    T *control(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-    QString box(const char *name) const { return text(control(name)); }
     QPushButton *button(const char *name) const { return control<QPushButton>(name); }
     void click(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    QTreeView *tree() const { return control<QTreeView>("TVw1"); }
-    QTreeView *checks() const { return control<QTreeView>("tvwCLass"); }
-    QTreeView *list() const { return control<QTreeView>("LVw1"); }
-    kv::CategoryTreeModel *treeModel() const { return static_cast<kv::CategoryTreeModel *>(tree()->model()); }
 
     void tick(const QString &key, bool on = true)
     {
@@ -88,7 +66,7 @@ class TestFrmCustomEdit : public QObject
         QStringList parts;
         for (const char *name : {"Cmd_add", "Cmd_edit", "Cmd_saveuser", "Cmd_delete"})
             parts << button(name)->text() + (button(name)->isEnabled() ? "+" : "-");
-        parts << (tree()->isEnabled() ? "tree+" : "tree-") << (locked(control("Txt_Name1")) ? "locked" : "open");
+        parts << (tree()->isEnabled() ? "tree+" : "tree-") << (kv::IsLocked(control("Txt_Name1")) ? "locked" : "open");
         return parts.join(' ');
     }
     QString businessButtons() const
@@ -96,7 +74,7 @@ class TestFrmCustomEdit : public QObject
         QStringList parts;
         for (const char *name : {"Cmd_add2", "Cmd_edit2", "Cmd_save2", "Cmd_delete2"})
             parts << button(name)->text() + (button(name)->isEnabled() ? "+" : "-");
-        parts << (list()->isEnabled() ? "list+" : "list-") << (locked(control("BtxtJe")) ? "locked" : "open");
+        parts << (list()->isEnabled() ? "list+" : "list-") << (kv::IsLocked(control("BtxtJe")) ? "locked" : "open");
         return parts.join(' ');
     }
 
@@ -112,25 +90,8 @@ class TestFrmCustomEdit : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        data = std::make_unique<kvtest::CustomerFixture>();
-        QVERIFY(data->ok);
-        messages = std::make_unique<kvtest::MessageRecorder>();
-        form = std::make_unique<FrmCustom>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-
-    void cleanup()
-    {
-        form.reset();
-        messages.reset();
-        data.reset();
-        QVERIFY(kvtest::visibleTopLevels().isEmpty());
-        QVERIFY(!QApplication::overrideCursor());
-        kvtest::checkTestEnd();
-    }
+    void init() { open(); }
+    void cleanup() { close(); }
 
     void addRefused_data()
     {
