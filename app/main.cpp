@@ -1,8 +1,8 @@
 // vorlandCustom: start-up finds the default account set, proves it opens and asks for the
 // password; the program then lives in its windows and ends when the last one closes.
-#include "app/data/Startup.h"
+#include "app/main/Startup.h"
 #include "app/main/ProgramIcon.h"
-#include "syscom/SqlCipherDriver.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

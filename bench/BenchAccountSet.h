@@ -4,7 +4,7 @@
 // when complete, so an interrupted run never leaves a half-made account set behind.
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
-#include "syscom/DbConnection.h"
-#include "syscom/EnterCntral.h"
+#include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/input/EnterCntral.h"
 
 #include <sqlite3.h>
 

@@ -8,8 +8,8 @@
 #include "app/maintenance/AccountSetFiles.h"
 #include "bench/BenchAccountSet.h"
 #include "bench/BenchTable.h"
-#include "syscom/AccountSetCopy.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/AccountSetCopy.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

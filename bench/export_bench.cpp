@@ -5,11 +5,11 @@
 //   export_bench                      reading alone and both exports at 10,000 and 100,000 rows,
 //                                     each in its own process
 //   export_bench read|new|template N  one run of N rows
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/MsgBox.h"
-#include "syscom/Recordset.h"
-#include "syscom/SqlCipherDriver.h"
-#include "syscom/ToExl.h"
+#include "syscom/server/Recordset.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
+#include "syscom/spreadsheet/ToExl.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "app/customer/CategoryTrees.h"
 #include "app/customer/FrmCustom.h"
 #include "app/data/AccountSet.h"
-#include "app/data/ConnectionCheck.h"
+#include "app/maintenance/ConnectionCheck.h"
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/lookup/CustomerFinder.h"
@@ -22,10 +22,10 @@
 #include "app/reminder/txnrset.h"
 #include "bench/BenchTable.h"
 #include "bench/BigAccountSet.h"
-#include "syscom/DbConnection.h"
-#include "syscom/EnterCntral.h"
+#include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/input/EnterCntral.h"
 #include "syscom/MsgBox.h"
-#include "syscom/SqlCipherDriver.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Prints how long the pinyin code and the byte-length filter take on a 100-character name.
 // The customer form computes the code each time the name box loses the focus.
-#include "syscom/CMdl.h"
-#include "syscom/EnterCntral.h"
+#include "syscom/input/CMdl.h"
+#include "syscom/input/EnterCntral.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/controls/EnterKeys.h"
 
-#include "syscom/Focus.h"
+#include "syscom/input/Focus.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/customer/BusinessRecordStore.h"
 
 #include "app/data/Dbms.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "app/customer/CategoryStore.h"
 
 #include "app/data/Dbms.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QHash>
 #include <QSqlQuery>

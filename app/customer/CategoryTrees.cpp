@@ -4,7 +4,7 @@
 #include "app/customer/CategoryTreeModel.h"
 #include "app/customer/frmLbDialogs.h"
 #include "app/data/Dbms.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "syscom/MsgBox.h"
 
 #include <QAction>

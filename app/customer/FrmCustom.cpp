@@ -3,7 +3,7 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
-#include "app/controls/LookupCombos.h"
+#include "app/lookup/LookupCombos.h"
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/BusinessRecordStore.h"
 #include "app/customer/CategoryTreeModel.h"
@@ -13,10 +13,10 @@
 #include "app/customer/CustomerTabs.h"
 #include "app/data/Dbms.h"
 #include "app/dialer/frmDirl.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/frmFind.h"
-#include "syscom/EnterCntral.h"
+#include "syscom/input/EnterCntral.h"
 #include "syscom/MsgBox.h"
 
 #include <QComboBox>

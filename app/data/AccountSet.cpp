@@ -1,7 +1,7 @@
 #include "app/data/AccountSet.h"
 
-#include "syscom/AppPaths.h"
-#include "syscom/DbConnection.h"
+#include "syscom/files/AppPaths.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QStringList>
 

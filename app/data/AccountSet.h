@@ -39,7 +39,7 @@ struct CnnCheck {
 
 // `source` is a file path followed by its password clause. Opens the file and closes it again;
 // on failure ErrText holds the driver's description. Shows nothing: the forms' TestConnection
-// (app/data/ConnectionCheck.h) adds the message.
+// (app/maintenance/ConnectionCheck.h) adds the message.
 CnnCheck CheckConnection(const QString &source);
 
 enum class TableCheck { Present, Absent, Unopened };

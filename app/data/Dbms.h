@@ -1,8 +1,8 @@
 #pragma once
 // The data routines every form shares: connections to the account set in use, record numbers
 // from the counter table, rights, and the rows behind a drop-down list. Widget-free: the filling
-// of a combo box itself is in app/controls/LookupCombos.h.
-#include "syscom/DbConnection.h"
+// of a combo box itself is in app/lookup/LookupCombos.h.
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QList>
 #include <optional>

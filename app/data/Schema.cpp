@@ -1,8 +1,8 @@
 #include "app/data/Schema.h"
 
 #include "app/data/AccountSet.h"
-#include "syscom/CopyTempFile.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/CopyTempFile.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QFile>
 #include <QFileInfo>

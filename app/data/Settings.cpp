@@ -1,6 +1,6 @@
 #include "app/data/Settings.h"
 
-#include "syscom/AppPaths.h"
+#include "syscom/files/AppPaths.h"
 
 #include <QSettings>
 

@@ -5,7 +5,7 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/dialer/ModemDialer.h"
 #include "app/dialer/ModemPorts.h"
 #include "app/dialer/PhoneList.h"

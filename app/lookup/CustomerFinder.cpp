@@ -1,7 +1,7 @@
 #include "app/lookup/CustomerFinder.h"
 
-#include "syscom/DbConnection.h"
-#include "syscom/SqlCipherDriver.h"
+#include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

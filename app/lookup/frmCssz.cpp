@@ -4,7 +4,7 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/lookup/LookupStore.h"
 #include "syscom/MsgBox.h"
 

@@ -3,7 +3,7 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/FoundCustomerModel.h"
 #include "syscom/MsgBox.h"

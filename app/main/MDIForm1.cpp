@@ -1,9 +1,9 @@
 #include "app/main/MDIForm1.h"
 
 #include "app/customer/FrmCustom.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/data/ProgramEvents.h"
-#include "app/data/Startup.h"
+#include "app/main/Startup.h"
 #include "app/lookup/frmCssz.h"
 #include "app/main/Navigation.h"
 #include "app/main/NavigationBar.h"

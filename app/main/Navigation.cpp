@@ -2,7 +2,7 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
-#include "syscom/Comm_oper.h"
+#include "syscom/files/Comm_oper.h"
 
 namespace kv {
 

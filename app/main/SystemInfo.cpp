@@ -1,6 +1,6 @@
 #include "app/main/SystemInfo.h"
 
-#include "syscom/RegistryStore.h"
+#include "syscom/registry/RegistryStore.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/data/AccountSet.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/data/Schema.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"

@@ -1,9 +1,9 @@
 #include "app/maintenance/AccountSetFiles.h"
 
 #include "app/data/AccountSet.h"
-#include "syscom/AccountSetCopy.h"
-#include "syscom/AppPaths.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/AccountSetCopy.h"
+#include "syscom/files/AppPaths.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlQuery>
 

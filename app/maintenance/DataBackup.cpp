@@ -2,7 +2,7 @@
 
 #include "app/controls/FormControls.h"
 #include "app/maintenance/PathChoice.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/MsgBox.h"

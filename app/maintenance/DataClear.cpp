@@ -1,7 +1,7 @@
 #include "app/maintenance/DataClear.h"
 
 #include "app/data/AccountSet.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/data/ProgramEvents.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"

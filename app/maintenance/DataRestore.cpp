@@ -2,12 +2,12 @@
 
 #include "app/controls/FormControls.h"
 #include "app/maintenance/PathChoice.h"
-#include "app/data/ConnectionCheck.h"
-#include "app/data/MouseState.h"
+#include "app/maintenance/ConnectionCheck.h"
+#include "app/controls/MouseState.h"
 #include "app/data/ProgramEvents.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
-#include "syscom/AccountSetCopy.h"
+#include "syscom/sqlcipher/AccountSetCopy.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/maintenance/PathChoice.h"
 
 #include "app/controls/FormControls.h"
-#include "syscom/AppPaths.h"
+#include "syscom/files/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

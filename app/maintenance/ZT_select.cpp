@@ -2,9 +2,9 @@
 
 #include "app/controls/FormControls.h"
 #include "app/maintenance/PathChoice.h"
-#include "app/data/ConnectionCheck.h"
-#include "app/data/MouseState.h"
-#include "syscom/Comm_oper.h"
+#include "app/maintenance/ConnectionCheck.h"
+#include "app/controls/MouseState.h"
+#include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/lookup/CustomerFinder.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,12 +4,12 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/Twips.h"
 #include "app/data/AccountSet.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/data/Settings.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderTip.h"
-#include "syscom/AppPaths.h"
-#include "syscom/Comm_oper.h"
+#include "syscom/files/AppPaths.h"
+#include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/data/Dbms.h"
-#include "app/data/MouseState.h"
+#include "app/controls/MouseState.h"
 #include "app/lookup/frmFind.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderStore.h"

@@ -1,7 +1,7 @@
 #include "syscom/updater/ProgramReplacer.h"
 
-#include "syscom/CMdl.h"
-#include "syscom/Comm_oper.h"
+#include "syscom/input/CMdl.h"
+#include "syscom/files/Comm_oper.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

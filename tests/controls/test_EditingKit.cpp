@@ -2,7 +2,7 @@
 // boxes by name prefix, the Enter policy, and drop-down lists filled from the lookup lists.
 #include "app/controls/EditMode.h"
 #include "app/controls/EnterKeys.h"
-#include "app/controls/LookupCombos.h"
+#include "app/lookup/LookupCombos.h"
 #include "app/lookup/LookupStore.h"
 #include "support/AccountSetFixture.h"
 

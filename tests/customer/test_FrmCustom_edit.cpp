@@ -6,7 +6,7 @@
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/InputBoxes.h"
 #include "app/customer/CustomerTabs.h"
-#include "syscom/EnterCntral.h"
+#include "syscom/input/EnterCntral.h"
 
 #include <QCheckBox>
 #include <QComboBox>

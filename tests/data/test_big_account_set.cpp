@@ -3,7 +3,7 @@
 #include "app/data/AccountSet.h"
 #include "app/data/DateConditions.h"
 #include "bench/BigAccountSet.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>

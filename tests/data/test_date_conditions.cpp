@@ -5,7 +5,7 @@
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The program ends when its last window closes, but not when one window closes and the same
 // handler shows the next (a restart after choosing another account set).
-#include "app/data/Startup.h"
+#include "app/main/Startup.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

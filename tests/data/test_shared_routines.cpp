@@ -2,8 +2,8 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/controls/EnterKeys.h"
-#include "app/controls/LookupCombos.h"
-#include "app/data/ConnectionCheck.h"
+#include "app/lookup/LookupCombos.h"
+#include "app/maintenance/ConnectionCheck.h"
 #include "app/data/Schema.h"
 #include "support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "app/main/Navigation.h"
 #include "app/main/NavigationBar.h"
 #include "support/TestSupport.h"
-#include "syscom/Comm_oper.h"
-#include "syscom/DbConnection.h"
+#include "syscom/files/Comm_oper.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QAction>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "app/data/Schema.h"
 #include "app/main/passxg.h"
 #include "support/TestSupport.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QFile>
 #include <QLabel>

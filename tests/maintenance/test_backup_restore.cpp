@@ -8,7 +8,7 @@
 #include "app/maintenance/ZT_select.h"
 #include "support/TestSupport.h"
 #include "support/TypedPaths.h"
-#include "syscom/AccountSetCopy.h"
+#include "syscom/sqlcipher/AccountSetCopy.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -100,7 +100,7 @@ void TestPackage::programAndDevelopmentPackages()
     QVERIFY(!QFileInfo::exists(kRoot + QStringLiteral("/usr/lib/libVlSysCom.so")));
 
     // The development package: headers, link name, pkg-config file; no second copy of the library.
-    QVERIFY(QFileInfo(kDevRoot + QStringLiteral("/usr/include/VlSysCom/syscom/DoRegedit.h")).isFile());
+    QVERIFY(QFileInfo(kDevRoot + QStringLiteral("/usr/include/VlSysCom/syscom/registry/DoRegedit.h")).isFile());
     QVERIFY(QFileInfo(kDevRoot + QStringLiteral("/usr/include/VlSysCom/syscom/VlSysComExport.h")).isFile());
     QCOMPARE(QFileInfo(kDevRoot + QStringLiteral("/usr/lib/libVlSysCom.so")).symLinkTarget(),
              kDevRoot + QStringLiteral("/usr/lib/libVlSysCom.so.2"));
@@ -130,7 +130,7 @@ void TestPackage::developmentPackageBuildsAClient()
     const QString root = kOut + QStringLiteral("/root-all");
     QTemporaryDir work;
     const QString source = work.filePath(QStringLiteral("client.cpp"));
-    QVERIFY(writeFile(source, "#include <syscom/DoRegedit.h>\n#include <syscom/subAutoUpMe.h>\n#include <cstdio>\n"
+    QVERIFY(writeFile(source, "#include <syscom/registry/DoRegedit.h>\n#include <syscom/registry/subAutoUpMe.h>\n#include <cstdio>\n"
                               "int main() { std::printf(\"%lld %s\\n\", (long long)subAutoUpMe::UpdaterProgram().size(),\n"
                               "  qPrintable(DoRegedit::RunValueName(QStringLiteral(\"/opt/x/prog\")))); }\n"));
     // The pkg-config file names installed paths (/usr/...): they are looked up in the unpacked

@@ -6,7 +6,7 @@
 #include "app/main/MDIForm1.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/TX_todayFRM.h"
-#include "syscom/Comm_oper.h"
+#include "syscom/files/Comm_oper.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QDir>
 #include <QFile>

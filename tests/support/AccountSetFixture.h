@@ -12,7 +12,7 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
 #include "support/TestSupport.h"
-#include "syscom/DbConnection.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

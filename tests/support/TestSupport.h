@@ -9,8 +9,8 @@
 //   kvtest::TempFolders folders;                 // program and configuration folders in a temp dir
 //   kvtest::onNextModal([&](QWidget *d) {...});  // before the call that opens a modal dialog
 // An account set in use for a test: tests/support/AccountSetFixture.h.
-#include "syscom/AppPaths.h"
-#include "syscom/DbConnection.h"
+#include "syscom/files/AppPaths.h"
+#include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/MsgBox.h"
 
 #include <QApplication>

@@ -1,0 +1,161 @@
+#include "syscom/spreadsheet/ToExl.h"
+
+#include "syscom/input/CMdl.h"
+#include "syscom/MsgBox.h"
+#include "syscom/spreadsheet/XlsxQueryExport.h"
+#include "syscom/spreadsheet/XlsxTemplate.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+QString &exportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::optional<bool> &opensFiles()
+{
+    static std::optional<bool> open;
+    return open;
+}
+
+const QString kWarning = QStringLiteral("警告！");
+
+// The hourglass for the length of an export, put back on every way out.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor()
+    {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+    }
+    void release()
+    {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+
+private:
+    bool m_active = true;
+};
+
+}  // namespace
+
+QString ToExl::ExportFolder()
+{
+    return exportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : exportFolder();
+}
+
+void ToExl::setExportFolder(const QString &folder) { exportFolder() = folder; }
+
+bool ToExl::OpensWrittenFiles()
+{
+    if (opensFiles())
+        return *opensFiles();
+    return qEnvironmentVariable("KELVANTO_NO_OPEN") != QLatin1String("1");
+}
+
+void ToExl::setOpensWrittenFiles(bool open) { opensFiles() = open; }
+
+void ToExl::openWritten(const QString &path)
+{
+    if (!OpensWrittenFiles())
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        vl::MsgBox(QStringLiteral("文件已写到“%1”，但没有能打开它的程序。").arg(QDir::toNativeSeparators(path)),
+                   vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+}
+
+QVariant ToExl::Output_EXCEL(const QString &Souce_excel_path, const QString &TO_EXCEL_name, vl::Recordset Print_rec)
+{
+    m_lastFile.clear();
+    if (Print_rec.isNothing()) {
+        vl::MsgBox(QStringLiteral("缺少记录源！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        return {};
+    }
+    if (Print_rec.State() == vl::adStateClosed) {
+        vl::MsgBox(QStringLiteral("记录集已关闭！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        return {};
+    }
+    const QString target = vl::TrimSpaces(TO_EXCEL_name).toString();
+    if (target.isEmpty())
+        return {};
+
+    BusyCursor busy;
+    QString error;
+    if (vl::FillXlsxTemplate(Souce_excel_path, target, Print_rec, error) < 0) {
+        vl::ShowErrMsg(QStringLiteral("Output_EXCEL"), QStringLiteral(" EXCEL 已经打开！或发生以下错误：\r") + error,
+                       nullptr, QStringLiteral("EXCEL_out"), false);
+        return {};
+    }
+    busy.release();
+    m_lastFile = QFileInfo(target).absoluteFilePath();
+    openWritten(m_lastFile);
+    return {};
+}
+
+QVariant ToExl::ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, const QString &HeadString)
+{
+    m_lastFile.clear();
+    BusyCursor busy;
+    auto fail = [&](const QString &text) {
+        busy.release();
+        vl::MsgBox(text, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        return QVariant();
+    };
+    if (!cnn.isValid() || !cnn.isOpen())
+        return fail(QStringLiteral("数据库连接未打开。"));
+
+    // The rows go to the file as they are read.
+    QSqlQuery query(cnn);
+    query.setForwardOnly(true);
+    if (!query.exec(strOpen)) {
+        const QString text = query.lastError().text().trimmed();
+        return fail(text.isEmpty() ? QStringLiteral("查询失败。") : text);
+    }
+    if (!query.isSelect() || !query.next()) {
+        if (query.lastError().isValid())
+            return fail(query.lastError().text());
+        busy.release();
+        vl::MsgBox(QStringLiteral("没有记录!"));
+        return {};
+    }
+
+    const QString folder = ExportFolder();
+    QDir().mkpath(folder);
+    QTemporaryFile file(QDir(folder).filePath(
+        QStringLiteral("导出_%1_XXXXXX.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")))));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return fail(QStringLiteral("无法在“%1”中建立文件：%2").arg(QDir::toNativeSeparators(folder), file.errorString()));
+    const QString path = file.fileName();
+    file.close();
+
+    QString error;
+    if (vl::WriteQueryWorkbook(query, path, HeadString, error) < 0) {
+        QFile::remove(path);
+        return fail(error);
+    }
+    query.finish();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    busy.release();
+    m_lastFile = path;
+    openWritten(path);
+    return {};
+}

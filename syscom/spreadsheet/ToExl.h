@@ -1,0 +1,39 @@
+#pragma once
+// Spreadsheet export: a copy of a prepared template filled with a recordset from its third row
+// (Output_EXCEL), or a new workbook from a statement with a formatted header row and a printable
+// page set-up (ExporToExcel). The written file is opened with the desktop's default program for
+// the user to look at, save elsewhere or print; LastFile() tells its path.
+#include "syscom/server/Recordset.h"
+#include "syscom/VlSysComExport.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class VLSYSCOM_EXPORT ToExl
+{
+public:
+    // Copies `Souce_excel_path` to `TO_EXCEL_name` (replacing it) and fills it from row 3 with
+    // the records of `Print_rec` from its current record on: column A the running number, then
+    // each field's trimmed value, with thin borders. Always returns an empty variant.
+    QVariant Output_EXCEL(const QString &Souce_excel_path, const QString &TO_EXCEL_name, vl::Recordset Print_rec);
+    // Runs `strOpen` on `cnn` and writes its rows to a new workbook (in ExportFolder()) with
+    // `HeadString` as the page header. Always returns an empty variant.
+    QVariant ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, const QString &HeadString = QString());
+
+    // The file the last call wrote (empty when it wrote none).
+    QString LastFile() const { return m_lastFile; }
+
+    // Where ExporToExcel puts its new workbooks: the system's temporary folder unless set.
+    static QString ExportFolder();
+    static void setExportFolder(const QString &folder);
+    // Whether written files are opened with the desktop's default program (on unless switched
+    // off, by this or by the environment variable KELVANTO_NO_OPEN=1).
+    static bool OpensWrittenFiles();
+    static void setOpensWrittenFiles(bool open);
+
+private:
+    void openWritten(const QString &path);
+
+    QString m_lastFile;
+};

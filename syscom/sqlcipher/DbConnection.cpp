@@ -1,0 +1,320 @@
+#include "syscom/sqlcipher/DbConnection.h"
+
+#include "syscom/sqlcipher/SqlCipherDriver.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QList>
+#include <QSqlError>
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace vl {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("kv-connection-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// What a kept connection must find unchanged to be used again.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 mtimeNs = -1;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void closeAndRemove(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The connections one thread keeps open between handlers. Connections belong to the thread that
+// opened them (a Qt SQL rule), so each thread has its own.
+class WarmPool
+{
+public:
+    ~WarmPool() { closeAll(); }
+
+    // The name of a kept connection for `key` whose file is unchanged, or an empty string. Kept
+    // connections whose file changed are closed on the way.
+    QString take(const QString &key, const QString &path)
+    {
+        const FileStamp now = stampOf(path);
+        for (qsizetype i = m_idle.size() - 1; i >= 0; --i) {  // the last one kept is the freshest
+            if (m_idle[i].key != key)
+                continue;
+            const Idle idle = m_idle.takeAt(i);
+            if (idle.stamp == now && now.inode != 0)
+                return idle.name;
+            closeAndRemove(idle.name);
+        }
+        return QString();
+    }
+
+    void keep(const QString &name, const QString &key, const FileStamp &stamp)
+    {
+        m_idle.append({name, key, stamp});
+        while (m_idle.size() > kMaxIdle)
+            closeAndRemove(m_idle.takeFirst().name);
+    }
+
+    void closeAll()
+    {
+        while (!m_idle.isEmpty())
+            closeAndRemove(m_idle.takeLast().name);
+    }
+
+private:
+    // Two are enough for a handler that opens a second connection inside the first (a new
+    // record number while a save runs).
+    static constexpr qsizetype kMaxIdle = 2;
+    struct Idle {
+        QString name;
+        QString key;
+        FileStamp stamp;
+    };
+    QList<Idle> m_idle;
+};
+
+WarmPool &warmPool()
+{
+    thread_local WarmPool pool;
+    return pool;
+}
+
+QString poolKey(const QString &path, const QString &key, const QString &options)
+{
+    return path + QLatin1Char('\n') + key + QLatin1Char('\n') + options;
+}
+
+}  // namespace
+
+namespace {
+
+// SQLite gives up waiting for another connection's lock (after the busy timeout) with these.
+bool isLockedError(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == 5 || code == 6)  // SQLITE_BUSY, SQLITE_LOCKED
+        return true;
+    for (const QString &text : {error.databaseText(), error.driverText()}) {
+        if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"))
+            || text.contains(QLatin1String("database schema is locked")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CloseIdleConnections() { warmPool().closeAll(); }
+
+int OpenConnectionCount(const QString &path) { return SqlCipherDriver::openCount(path); }
+
+bool CloseConnectionsTo(const QString &path, QString &errText)
+{
+    CloseIdleConnections();
+    const int open = OpenConnectionCount(path);
+    if (open == 0)
+        return true;
+    errText = QStringLiteral("帐套“%1”仍有 %2 个连接处于打开状态，请关闭正在使用它的窗口后重试。").arg(path).arg(open);
+    return false;
+}
+
+QString describeError(const QSqlError &error)
+{
+    const QString driver = error.driverText().trimmed();
+    const QString database = error.databaseText().trimmed();
+    QString text;
+    if (database.isEmpty() || driver.contains(database))
+        text = driver;
+    else if (driver.isEmpty())
+        text = database;
+    else
+        text = driver + QLatin1String(" (") + database + QLatin1Char(')');
+    if (isLockedError(error))
+        return QStringLiteral("另一个程序实例正在使用此帐套，请稍后再试。") + QLatin1Char('\n') + text;
+    return text;
+}
+
+DbConnection::DbConnection(const QString &path, const QString &key, const QString &options, Reuse reuse)
+    : m_path(path), m_key(key), m_options(options), m_reuse(reuse)
+{
+    registerSqlCipherDriver();
+    if (m_reuse == Reuse::Warm && takeWarm())
+        return;
+    m_name = nextConnectionName();
+    m_db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqlCipherDriverName), m_name);
+    open();
+}
+
+bool DbConnection::takeWarm()
+{
+    const QString name = warmPool().take(poolKey(m_path, m_key, m_options), m_path);
+    if (name.isEmpty())
+        return false;
+    m_name = name;
+    m_db = QSqlDatabase::database(name, false);
+    if (!m_db.isOpen()) {
+        closeAndRemove(name);
+        m_name.clear();
+        m_db = QSqlDatabase();
+        return false;
+    }
+    m_wasWarm = true;
+    return true;
+}
+
+void DbConnection::open()
+{
+    m_db.setDatabaseName(m_path);
+    m_db.setPassword(m_key);
+    m_db.setConnectOptions(m_options);
+    if (m_db.open())
+        m_error.clear();
+    else
+        m_error = describeError(m_db.lastError());
+}
+
+DbConnection::DbConnection(DbConnection &&other) noexcept
+    : m_name(std::exchange(other.m_name, QString())), m_path(other.m_path), m_key(other.m_key),
+      m_options(other.m_options), m_db(std::exchange(other.m_db, QSqlDatabase())), m_error(other.m_error),
+      m_reuse(other.m_reuse), m_wasWarm(other.m_wasWarm)
+{
+}
+
+DbConnection::~DbConnection()
+{
+    if (m_name.isEmpty())
+        return;  // moved away
+    if (m_reuse == Reuse::Warm && m_db.isOpen()) {
+        release();
+        return;
+    }
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+// Hands the connection to the next handler of this thread: nothing of this handler's work may
+// stay on it, neither an open transaction nor a statement holding a read lock on the file.
+void DbConnection::release()
+{
+    if (inTransaction())
+        m_db.rollback();
+    if (auto *driver = qobject_cast<SqlCipherDriver *>(m_db.driver()))
+        driver->finishStatements();
+    const FileStamp stamp = stampOf(m_path);
+    m_db = QSqlDatabase();
+    if (stamp.inode == 0) {
+        closeAndRemove(m_name);
+        return;
+    }
+    warmPool().keep(m_name, poolKey(m_path, m_key, m_options), stamp);
+}
+
+bool DbConnection::inTransaction() const
+{
+    if (!isOpen())
+        return false;
+    auto *handle = static_cast<sqlite3 *>(m_db.driver()->handle().value<void *>());
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
+bool DbConnection::reopen()
+{
+    m_db.close();
+    open();
+    m_wasWarm = false;
+    return isOpen();
+}
+
+QSqlQuery DbConnection::query() const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    return q;
+}
+
+QSqlQuery DbConnection::exec(const QString &sql, std::initializer_list<QVariant> values)
+{
+    return exec(sql, QVariantList(values));
+}
+
+QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = query();
+    if (!isOpen()) {
+        // Keep the reason the file did not open: that is why the statement cannot run.
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("数据库连接未打开。");
+        return q;
+    }
+    if (!q.prepare(sql)) {
+        m_error = describeError(q.lastError());
+        return q;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        m_error.clear();
+    else
+        m_error = describeError(q.lastError());
+    return q;
+}
+
+QVariant DbConnection::scalar(const QString &sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery q = exec(sql, values);
+    if (q.isActive() && q.next())
+        return q.value(0);
+    return {};
+}
+
+Transaction::Transaction(DbConnection &connection) : m_connection(connection)
+{
+    m_active = connection.database().transaction();
+    if (!m_active)
+        connection.setError(describeError(connection.database().lastError()));
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_connection.database().rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    if (!m_connection.database().commit()) {
+        m_connection.setError(describeError(m_connection.database().lastError()));
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+}  // namespace vl
