@@ -185,7 +185,7 @@ void BusinessRecordFrame::saveRecord()
     r.ywlx = BcmbYwlx->currentText();
     r.qtjg = BcmbQtjg->currentText();
 
-    kv::BusinessRecordStore::Outcome outcome;
+    kv::Outcome outcome;
     QString error;
     qint64 saved = r.id;
     {
@@ -194,9 +194,9 @@ void BusinessRecordFrame::saveRecord()
         outcome = m_edit->state() == kv::EditState::Editing ? store.update(r) : store.add(r, saved);
         error = store.errorText();
     }
-    if (outcome == kv::BusinessRecordStore::Outcome::Gone)
+    if (outcome == kv::Outcome::Gone)
         error = QStringLiteral("该业务记录已不存在（可能已被其他用户删除）！");
-    if (outcome != kv::BusinessRecordStore::Outcome::Done) {
+    if (outcome != kv::Outcome::Done) {
         vl::MsgBox(QStringLiteral("保存失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    QStringLiteral("警告！"));
         return;
@@ -224,7 +224,7 @@ void BusinessRecordFrame::deleteRecord()
     {
         auto cn = kv::OpenClientConnection();
         kv::BusinessRecordStore store(cn);
-        ok = store.remove(m_model->record(row).id) == kv::BusinessRecordStore::Outcome::Done;
+        ok = store.remove(m_model->record(row).id) == kv::Outcome::Done;
         error = store.errorText();
     }
     if (!ok) {
@@ -302,7 +302,7 @@ bool BusinessRecordFrame::Init_operList()
     QList<kv::BusinessRecord> records;
     auto cn = kv::OpenClientConnection();
     kv::BusinessRecordStore store(cn);
-    if (!store.list(m_customerId, records)) {
+    if (store.list(m_customerId, records) != kv::Outcome::Done) {
         vl::MsgBox(QStringLiteral("读取业务往来信息失败！错误信息:\r\n") + store.errorText(),
                    vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;

@@ -36,62 +36,52 @@ QString dateText(const BusinessRecord &r) { return r.rq.toString(QStringLiteral(
 
 }  // namespace
 
-BusinessRecordStore::Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
+Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
 {
     vl::Transaction tx(m_cn);
-    if (!tx.isActive()) {
-        m_error = m_cn.errorText();
-        return Outcome::Failed;
-    }
-    const QString id = GetNewId(m_cn, QStringLiteral("ACustomOperation"), m_error);
-    if (id.isEmpty())
-        return Outcome::Failed;
+    if (!tx.isActive())
+        return fail();
+    const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("ACustomOperation"));
+    if (!id)
+        return fail();
     if (!m_cn.exec(QStringLiteral("insert into ACustomOperation(qtjg,Custom_Id,id,rq,manager,nr,LX,zyd,yhd,myd,je,ywlx)"
                                   " values(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {r.qtjg.trimmed(), r.customerId, id.toLongLong(), dateText(r), r.manager, r.nr, r.lx.trimmed(), r.zyd,
+                   {r.qtjg.trimmed(), r.customerId, *id, dateText(r), r.manager, r.nr, r.lx.trimmed(), r.zyd,
                     r.yhd, r.myd, amount(r), r.ywlx.trimmed()})
              .isActive()
-        || !tx.commit()) {
-        m_error = m_cn.errorText();
-        return Outcome::Failed;
-    }
-    newId = id.toLongLong();
+        || !tx.commit())
+        return fail();
+    newId = *id;
     return Outcome::Done;
 }
 
-BusinessRecordStore::Outcome BusinessRecordStore::update(const BusinessRecord &r)
+Outcome BusinessRecordStore::update(const BusinessRecord &r)
 {
     QSqlQuery q = m_cn.exec(QStringLiteral("update ACustomOperation set Custom_Id=?,je=?,lx=?,ywlx=?,qtjg=?,manager=?,nr=?,"
                                            "rq=?,myd=?,zyd=?,yhd=? where ID=?"),
                             {r.customerId, amount(r), r.lx.trimmed(), r.ywlx.trimmed(), r.qtjg.trimmed(), r.manager, r.nr,
                              dateText(r), r.myd, r.zyd, r.yhd, r.id});
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return Outcome::Failed;
-    }
+    if (!q.isActive())
+        return fail();
     return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
 }
 
-BusinessRecordStore::Outcome BusinessRecordStore::remove(qint64 id)
+Outcome BusinessRecordStore::remove(qint64 id)
 {
-    if (!m_cn.exec(QStringLiteral("delete from ACustomOperation where id=?"), {id}).isActive()) {
-        m_error = m_cn.errorText();
-        return Outcome::Failed;
-    }
+    if (!m_cn.exec(QStringLiteral("delete from ACustomOperation where id=?"), {id}).isActive())
+        return fail();
     return Outcome::Done;
 }
 
-bool BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
+Outcome BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
 {
     out.clear();
     // Served by the index on (Custom_Id, rq).
     QSqlQuery q = m_cn.exec(QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
                                            " where Custom_Id=? order by rq,id"),
                             {customerId});
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return fail();
     while (q.next()) {
         BusinessRecord r;
         r.id = q.value(0).toLongLong();
@@ -108,7 +98,7 @@ bool BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
         r.qtjg = q.value(10).toString();
         out.append(std::move(r));
     }
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace kv

@@ -1,12 +1,9 @@
 #pragma once
 // The business records of the customers (ACustomOperation), many per customer.
 #include "app/customer/CustomerRecords.h"
+#include "app/data/Store.h"
 
 #include <optional>
-
-namespace vl {
-class DbConnection;
-}
 
 namespace kv {
 
@@ -15,15 +12,14 @@ namespace kv {
 // too large for the column ("1e999").
 std::optional<double> ParseAmount(const QString &text);
 
-class BusinessRecordStore
+// A store on the caller's connection (app/data/Store.h).
+class BusinessRecordStore : public Store
 {
 public:
-    enum class Outcome { Done, Gone, Failed };
+    using Store::Store;
 
-    explicit BusinessRecordStore(vl::DbConnection &connection) : m_cn(connection) {}
-
-    // The records of customer `customerId`, in order of date (then number). False with errorText().
-    bool list(qint64 customerId, QList<BusinessRecord> &out);
+    // The records of customer `customerId`, in order of date (then number).
+    Outcome list(qint64 customerId, QList<BusinessRecord> &out);
 
     // A new record of `record.customerId`, numbered from the counter 'ACustomOperation' in the
     // same transaction. The date is stored as 'yyyy-mm-dd hh:mm:ss'; visit type, business type
@@ -32,12 +28,6 @@ public:
     // Rewrites record `record.id`; Gone when it no longer exists.
     Outcome update(const BusinessRecord &record);
     Outcome remove(qint64 id);
-
-    QString errorText() const { return m_error; }
-
-private:
-    vl::DbConnection &m_cn;
-    QString m_error;
 };
 
 }  // namespace kv

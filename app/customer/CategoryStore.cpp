@@ -8,21 +8,19 @@
 
 namespace kv {
 
-bool CategoryStore::categories(QList<CategoryRow> &out)
+Outcome CategoryStore::categories(QList<CategoryRow> &out)
 {
     out.clear();
     QSqlQuery q = m_cn.exec(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return fail();
     while (q.next())
         out.append(CategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
                                q.value(3).toString()});
-    return true;
+    return Outcome::Done;
 }
 
-bool CategoryStore::memberships(QList<Membership> &out)
+Outcome CategoryStore::memberships(QList<Membership> &out)
 {
     out.clear();
     // Two narrow scans joined here: every customer's name from the index on (ID, name1), and the
@@ -31,63 +29,52 @@ bool CategoryStore::memberships(QList<Membership> &out)
     // long.
     QHash<qint64, QString> names;
     QSqlQuery customers = m_cn.exec(QStringLiteral("select ID,name1 from Acustom"));
-    if (!customers.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!customers.isActive())
+        return fail();
     while (customers.next())
         names.insert(customers.value(0).toLongLong(), customers.value(1).toString());
     QSqlQuery q = m_cn.exec(QStringLiteral(
         "select customclass_id,custom_id from ACustomAndClass order by customclass_id,custom_id"));
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return fail();
     while (q.next()) {
         const qint64 customer = q.value(1).toLongLong();
         if (const auto name = names.constFind(customer); name != names.cend())
             out.append(Membership{q.value(0).toLongLong(), customer, *name});
     }
-    return true;
+    return Outcome::Done;
 }
 
-CategoryStore::Outcome CategoryStore::fail()
-{
-    m_error = m_cn.errorText();
-    return Outcome::Failed;
-}
-
-CategoryStore::Outcome CategoryStore::existsOr(qint64 id, Outcome whenPresent)
+Outcome CategoryStore::existsOr(qint64 id, Outcome whenPresent, Outcome whenAbsent)
 {
     const QVariant count = m_cn.scalar(QStringLiteral("select count(*) from CustomLb where id=?"), {id});
     if (!count.isValid())
         return fail();
-    return count.toLongLong() > 0 ? whenPresent : Outcome::Gone;
+    return count.toLongLong() > 0 ? whenPresent : whenAbsent;
 }
 
-CategoryStore::Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
+Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();
     if (parentId != 0) {
-        const Outcome parent = existsOr(parentId, Outcome::Done);
+        const Outcome parent = existsOr(parentId, Outcome::Done, Outcome::Dangling);
         if (parent != Outcome::Done)
             return parent;
     }
-    const QString id = GetNewId(m_cn, QStringLiteral("customLb"), m_error);
-    if (id.isEmpty())
-        return Outcome::Failed;
-    if (!m_cn.exec(QStringLiteral("insert into customLb(parentId,id,mc) values(?,?,?)"), {parentId, id.toLongLong(), name})
-             .isActive())
+    const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("customLb"));
+    if (!id)
+        return fail();
+    if (!m_cn.exec(QStringLiteral("insert into customLb(parentId,id,mc) values(?,?,?)"), {parentId, *id, name}).isActive())
         return fail();
     if (!tx.commit())
         return fail();
-    newId = id.toLongLong();
+    newId = *id;
     return Outcome::Done;
 }
 
-CategoryStore::Outcome CategoryStore::rename(qint64 id, const QString &name)
+Outcome CategoryStore::rename(qint64 id, const QString &name)
 {
     QSqlQuery q = m_cn.exec(QStringLiteral("update customLb set mc=? where id=?"), {name, id});
     if (!q.isActive())
@@ -95,7 +82,7 @@ CategoryStore::Outcome CategoryStore::rename(qint64 id, const QString &name)
     return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
 }
 
-CategoryStore::Outcome CategoryStore::remove(qint64 id)
+Outcome CategoryStore::remove(qint64 id)
 {
     // The emptiness test and the delete are one statement, so a sub-category or a customer
     // filed by another program instance in between keeps the category.

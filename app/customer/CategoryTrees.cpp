@@ -84,7 +84,8 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        if (!store.categories(categories) || (customerTree && !store.memberships(memberships)))
+        if (store.categories(categories) != kv::Outcome::Done
+            || (customerTree && store.memberships(memberships) != kv::Outcome::Done))
             error = store.errorText();
     }
     if (!error.isEmpty()) {
@@ -243,7 +244,7 @@ void CategoryTrees::deleteCategory()
         != vl::MsgAnswer::Yes)
         return;
 
-    kv::CategoryStore::Outcome outcome;
+    kv::Outcome outcome;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
@@ -252,19 +253,19 @@ void CategoryTrees::deleteCategory()
         error = store.errorText();
     }
     switch (outcome) {
-    case kv::CategoryStore::Outcome::Done:
+    case kv::Outcome::Done:
         Init_customTree();
         Init_tree();
         break;
-    case kv::CategoryStore::Outcome::Gone:
+    case kv::Outcome::Gone:
         reportStaleCategory();
         break;
-    case kv::CategoryStore::Outcome::InUse:
+    case kv::Outcome::InUse:
         // Another program instance filed something under it since the tree was built.
         vl::MsgBox(inUse, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
         loadBoth();
         break;
-    case kv::CategoryStore::Outcome::Failed:
+    case kv::Outcome::Failed:
         vl::MsgBox(QStringLiteral("删除失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
         break;
     }

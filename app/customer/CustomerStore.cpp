@@ -41,13 +41,7 @@ QVariant birthDate(const CustomerRecord &c) { return c.birthDate.isValid() ? QVa
 
 }  // namespace
 
-CustomerStore::Outcome CustomerStore::fail()
-{
-    m_error = m_cn.errorText();
-    return Outcome::Failed;
-}
-
-CustomerStore::Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categoryIds)
+Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categoryIds)
 {
     categoryIds.clear();
     QSqlQuery q = m_cn.exec(QStringLiteral("select ID,number1,name1,jm,jc,address,tel1,tel2,tel3,mobile,homeTel,fax,"
@@ -96,7 +90,7 @@ bool CustomerStore::fileIn(qint64 id, const QList<qint64> &categoryIds)
     return true;
 }
 
-CustomerStore::Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &categoryIds, qint64 &newId)
+Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &categoryIds, qint64 &newId)
 {
     vl::Transaction tx(m_cn);  // takes the write lock: no other instance can add the same code meanwhile
     if (!tx.isActive())
@@ -107,9 +101,9 @@ CustomerStore::Outcome CustomerStore::add(const CustomerRecord &customer, const 
         return fail();
     if (taken.toLongLong() > 0)
         return Outcome::Duplicate;
-    const QString id = GetNewId(m_cn, QStringLiteral("CustomLb"), m_error);
-    if (id.isEmpty())
-        return Outcome::Failed;
+    const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("CustomLb"));
+    if (!id)
+        return fail();
 
     QStringList names{QStringLiteral("id")};
     QStringList marks{QStringLiteral("?")};
@@ -124,7 +118,7 @@ CustomerStore::Outcome CustomerStore::add(const CustomerRecord &customer, const 
         m_error = vl::describeError(insert.lastError());
         return Outcome::Failed;
     }
-    insert.addBindValue(id.toLongLong());
+    insert.addBindValue(*id);
     for (const Column &c : kColumns)
         insert.addBindValue(c.trimOnAdd ? (customer.*(c.field)).trimmed() : customer.*(c.field));
     insert.addBindValue(prompt(customer));
@@ -133,15 +127,15 @@ CustomerStore::Outcome CustomerStore::add(const CustomerRecord &customer, const 
         m_error = vl::describeError(insert.lastError());
         return Outcome::Failed;
     }
-    if (!fileIn(id.toLongLong(), categoryIds))
+    if (!fileIn(*id, categoryIds))
         return Outcome::Failed;
     if (!tx.commit())
         return fail();
-    newId = id.toLongLong();
+    newId = *id;
     return Outcome::Done;
 }
 
-CustomerStore::Outcome CustomerStore::update(qint64 id, const CustomerRecord &customer, const QList<qint64> &categoryIds)
+Outcome CustomerStore::update(qint64 id, const CustomerRecord &customer, const QList<qint64> &categoryIds)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
@@ -175,7 +169,7 @@ CustomerStore::Outcome CustomerStore::update(qint64 id, const CustomerRecord &cu
     return Outcome::Done;
 }
 
-CustomerStore::Outcome CustomerStore::remove(qint64 id)
+Outcome CustomerStore::remove(qint64 id)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())

@@ -1,19 +1,15 @@
 #pragma once
 // The customers (Acustom) with the categories they are filed in (ACustomAndClass).
 #include "app/customer/CustomerRecords.h"
-
-namespace vl {
-class DbConnection;
-}
+#include "app/data/Store.h"
 
 namespace kv {
 
-class CustomerStore
+// A store on the caller's connection (app/data/Store.h).
+class CustomerStore : public Store
 {
 public:
-    explicit CustomerStore(vl::DbConnection &connection) : m_cn(connection) {}
-
-    enum class Outcome { Done, Gone, Duplicate, Failed };
+    using Store::Store;
 
     // Customer `id` and the numbers of its categories (in the order they were filed). Gone when
     // the customer does not exist.
@@ -30,14 +26,8 @@ public:
     // stay; they match no customer any more.
     Outcome remove(qint64 id);
 
-    QString errorText() const { return m_error; }
-
 private:
-    Outcome fail();
     bool fileIn(qint64 id, const QList<qint64> &categoryIds);
-
-    vl::DbConnection &m_cn;
-    QString m_error;
 };
 
 }  // namespace kv

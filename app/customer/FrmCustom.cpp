@@ -208,7 +208,7 @@ bool FrmCustom::loadCustomer(qint64 id)
     kv::CustomerRecord customer;
     QList<qint64> categories;
     QList<kv::BusinessRecord> records;
-    auto outcome = kv::CustomerStore::Outcome::Gone;
+    auto outcome = kv::Outcome::Gone;
     QString error;
     if (id != 0) {
         kv::BusyGuard busy;
@@ -217,19 +217,19 @@ bool FrmCustom::loadCustomer(qint64 id)
         kv::BusinessRecordStore business(cn);
         outcome = customers.load(id, customer, categories);
         error = customers.errorText();
-        if (outcome == kv::CustomerStore::Outcome::Done && !business.list(id, records)) {
-            outcome = kv::CustomerStore::Outcome::Failed;
+        if (outcome == kv::Outcome::Done && business.list(id, records) != kv::Outcome::Done) {
+            outcome = kv::Outcome::Failed;
             error = business.errorText();
         }
     }
-    if (outcome == kv::CustomerStore::Outcome::Failed) {
+    if (outcome == kv::Outcome::Failed) {
         vl::MsgBox(QStringLiteral("读取客户信息失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok,
                    vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;
     }
 
     ClearInputs();
-    if (outcome == kv::CustomerStore::Outcome::Done) {
+    if (outcome == kv::Outcome::Done) {
         SSTab1->showCustomer(customer);
         trees->tickCategories(categories);
         m_customer = id;
@@ -309,7 +309,7 @@ void FrmCustom::saveCustomer()
         return;
     }
 
-    kv::CustomerStore::Outcome outcome;
+    kv::Outcome outcome;
     QString error;
     qint64 saved = m_customer;
     {
@@ -320,20 +320,20 @@ void FrmCustom::saveCustomer()
         error = store.errorText();
     }
     switch (outcome) {
-    case kv::CustomerStore::Outcome::Duplicate:
+    case kv::Outcome::Duplicate:
         vl::MsgBox(QStringLiteral("部门代码[") + number->text() + QStringLiteral("]已存在！"), vl::MsgButtons::Ok,
                    vl::MsgIcon::Information, QStringLiteral("警告！"));
         SSTab1->setCurrentIndex(0);
         number->setFocus();
         return;
-    case kv::CustomerStore::Outcome::Gone:
+    case kv::Outcome::Gone:
         error = QStringLiteral("该客户已不存在（可能已被其他用户删除）！");
         [[fallthrough]];
-    case kv::CustomerStore::Outcome::Failed:
+    case kv::Outcome::Failed:
         vl::MsgBox(QStringLiteral("保存失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    QStringLiteral("警告！"));
         return;
-    case kv::CustomerStore::Outcome::Done:
+    case kv::Outcome::Done:
         break;
     }
 
@@ -368,7 +368,7 @@ void FrmCustom::deleteCustomer()
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerStore store(cn);
-        done = store.remove(m_customer) == kv::CustomerStore::Outcome::Done;
+        done = store.remove(m_customer) == kv::Outcome::Done;
         error = store.errorText();
     }
     if (!done) {
@@ -416,7 +416,7 @@ void FrmCustom::quickSearch()
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::CustomerFinder finder(cn);
-        if (!finder.findIds(keyword, 2, ids))
+        if (finder.findIds(keyword, 2, ids) != kv::Outcome::Done)
             error = finder.errorText();
     }
     if (!error.isEmpty()) {

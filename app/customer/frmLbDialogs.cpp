@@ -74,7 +74,7 @@ void frmLbAddorEdit::addCategory()
     const qint64 parentId = ParentId.toLongLong();
     const QString name = txtLb->text().trimmed();
     qint64 newId = 0;
-    kv::CategoryStore::Outcome outcome;
+    kv::Outcome outcome;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
@@ -82,11 +82,11 @@ void frmLbAddorEdit::addCategory()
         outcome = store.add(parentId, name, newId);
         error = store.errorText();
     }
-    if (outcome == kv::CategoryStore::Outcome::Failed) {
+    if (outcome == kv::Outcome::Failed) {
         showSaveError(error);
         return;
     }
-    if (outcome == kv::CategoryStore::Outcome::Gone) {
+    if (outcome == kv::Outcome::Dangling) {  // the parent category was deleted meanwhile
         m_trees->reportStaleCategory();
         reject();
         return;
@@ -150,7 +150,7 @@ void frmLbEdit::showEvent(QShowEvent *event)
 void frmLbEdit::renameCategory()
 {
     const QString name = txtLb->text();
-    kv::CategoryStore::Outcome outcome;
+    kv::Outcome outcome;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
@@ -158,11 +158,11 @@ void frmLbEdit::renameCategory()
         outcome = store.rename(CategoryId.toLongLong(), name);
         error = store.errorText();
     }
-    if (outcome == kv::CategoryStore::Outcome::Failed) {
+    if (outcome == kv::Outcome::Failed) {
         showSaveError(error);
         return;
     }
-    if (outcome == kv::CategoryStore::Outcome::Gone) {
+    if (outcome == kv::Outcome::Gone) {
         m_trees->reportStaleCategory();
         reject();
         return;

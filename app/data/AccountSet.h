@@ -11,7 +11,6 @@ inline const QString DbPassword = QStringLiteral("_#QK_@RTM$uXb&_%$云木");
 
 inline QString DefaultPath;  // the Dfile value exactly as read from the INI
 inline QString DataPath;     // the full path of the account-set file in use (AccountSetPath)
-inline QString CnnString;    // the connection string of DataPath
 
 // Paths of the program's own files (program folder = the executable's folder).
 QString DefaultIniPath();        // data/ZtDefault.ini

@@ -54,70 +54,32 @@ vl::DbConnection OpenClientConnection()
     return cn;
 }
 
-QString GetNewId(vl::DbConnection &cn, const QString &counter, QString &errText)
+std::optional<qint64> GetNewId(vl::DbConnection &cn, const QString &counter)
 {
-    if (!cn.isOpen()) {
-        errText = cn.errorText();
-        return QString();
-    }
+    if (!cn.isOpen())
+        return std::nullopt;
     const bool ownTransaction = !cn.inTransaction();
     std::optional<vl::Transaction> tx;
     if (ownTransaction) {
         tx.emplace(cn);
-        if (!tx->isActive()) {
-            errText = cn.errorText();
-            return QString();
-        }
+        if (!tx->isActive())
+            return std::nullopt;
     }
     const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from idtable where tablename=? collate nocase"),
                                      {counter});
-    if (!count.isValid()) {
-        errText = cn.errorText();
-        return QString();
-    }
+    if (!count.isValid())
+        return std::nullopt;
     if (count.toLongLong() <= 0
-        && !cn.exec(QStringLiteral("insert into idtable(tablename,maxid,caption) values(?,0,'')"), {counter}).isActive()) {
-        errText = cn.errorText();
-        return QString();
-    }
-    if (!cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename=? collate nocase"), {counter}).isActive()) {
-        errText = cn.errorText();
-        return QString();
-    }
+        && !cn.exec(QStringLiteral("insert into idtable(tablename,maxid,caption) values(?,0,'')"), {counter}).isActive())
+        return std::nullopt;
+    if (!cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename=? collate nocase"), {counter}).isActive())
+        return std::nullopt;
     const QVariant id = cn.scalar(QStringLiteral("select max(maxid) from idtable where tablename=? collate nocase"), {counter});
-    if (!id.isValid() || id.isNull()) {
-        errText = cn.errorText();
-        return QString();
-    }
-    if (ownTransaction && !tx->commit()) {
-        errText = cn.errorText();
-        return QString();
-    }
-    return QString::number(id.toLongLong());
-}
-
-QString GetNewId(const QString &counter, QString &errText)
-{
-    auto cn = OpenConnection();
-    return GetNewId(cn, counter, errText);
-}
-
-QSqlQuery ExecValues(vl::DbConnection &cn, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = cn.query();
-    if (!cn.isOpen()) {
-        if (cn.errorText().isEmpty())
-            cn.setError(QStringLiteral("数据库连接未打开。"));
-        return q;
-    }
-    if (!q.prepare(sql)) {
-        cn.setError(vl::describeError(q.lastError()));
-        return q;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    cn.setError(q.exec() ? QString() : vl::describeError(q.lastError()));
-    return q;
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    if (ownTransaction && !tx->commit())
+        return std::nullopt;
+    return id.toLongLong();
 }
 
 bool ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,

@@ -8,7 +8,7 @@
 //   // "insert into Acustom(ID,number1,...,birthday_prompt) values(?,?,...,?)"
 //   QVariantList values{id};            // the key first,
 //   values << ...;                      // then one value per column, in kCustomerColumns order
-//   kv::ExecValues(cn, sql, values);     // app/data/Dbms.h: exec with a list built at run time
+//   cn.exec(sql, values);
 //   kv::UpdateSql(...) binds the columns first and the key last ("... where ID=?");
 //   kv::SelectList(...) gives "ID,number1,..." for a select in the same order.
 #include <QString>

@@ -60,20 +60,18 @@ QString matchCondition(const QString &keyword, QVariant &bound)
 
 }  // namespace
 
-bool CustomerFinder::findIds(const QString &keyword, int limit, QList<qint64> &out)
+Outcome CustomerFinder::findIds(const QString &keyword, int limit, QList<qint64> &out)
 {
     out.clear();
     QVariant bound;
     const QString sql = QStringLiteral("select ID from Acustom where ") + matchCondition(keyword, bound)
                         + QStringLiteral(" order by ID limit %1").arg(limit);
     QSqlQuery q = m_cn.exec(sql, {bound});
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return fail();
     while (q.next())
         out.append(q.value(0).toLongLong());
-    return true;
+    return Outcome::Done;
 }
 
 void FoundCustomers::clear()
@@ -92,16 +90,14 @@ void FoundCustomers::append(qint64 id, const QByteArrayView (&fields)[FieldCount
     }
 }
 
-bool CustomerFinder::find(const QString &keyword, FoundCustomers &out)
+Outcome CustomerFinder::find(const QString &keyword, FoundCustomers &out)
 {
     out.clear();
     const bool byLike = hasAsciiLetter(keyword);
     const QString sql = kSelect + (byLike ? kByLike : kByInstr) + QStringLiteral(" order by ID");
     QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : keyword});
-    if (!q.isActive()) {
-        m_error = m_cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return fail();
     // Read straight from the statement: no QVariant and no QString per field.
     QByteArrayView fields[FoundCustomers::FieldCount];
     while (q.next()) {
@@ -109,19 +105,17 @@ bool CustomerFinder::find(const QString &keyword, FoundCustomers &out)
             fields[f] = vl::CurrentText(q, f + 1);
         out.append(vl::CurrentInteger(q, 0), fields);
     }
-    if (q.lastError().isValid()) {
-        m_error = vl::describeError(q.lastError());
-        return false;
-    }
-    return true;
+    if (q.lastError().isValid())
+        return fail(vl::describeError(q.lastError()));
+    return Outcome::Done;
 }
 
-bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
+Outcome CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
 {
     out.clear();
     FoundCustomers rows;
-    if (!find(keyword, rows))
-        return false;
+    if (const Outcome read = find(keyword, rows); read != Outcome::Done)
+        return read;
     out.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         FoundCustomer c;
@@ -137,7 +131,7 @@ bool CustomerFinder::find(const QString &keyword, QList<FoundCustomer> &out)
         c.birthDate = rows.field(i, FoundCustomers::BirthDate);
         out.append(std::move(c));
     }
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace kv

@@ -1,16 +1,14 @@
 #pragma once
 // The quick customer search: customers whose pinyin code, name, address or one of the three
 // telephone numbers contains a keyword.
+#include "app/data/Store.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <vector>
-
-namespace vl {
-class DbConnection;
-}
 
 namespace kv {
 
@@ -57,26 +55,21 @@ private:
 // containing `keyword` exactly as typed.
 QString ContainsPattern(const QString &keyword);
 
-class CustomerFinder
+// A store on the caller's connection (app/data/Store.h).
+class CustomerFinder : public Store
 {
 public:
-    explicit CustomerFinder(vl::DbConnection &connection) : m_cn(connection) {}
+    using Store::Store;
 
     // The customers whose jm, name1, address, tel1, tel2 or tel3 contains `keyword` (letter case
     // aside), in order of their number. A customer whose searched columns are all NULL is never
-    // found, not even by an empty keyword. False with errorText() when the query fails.
-    bool find(const QString &keyword, QList<FoundCustomer> &out);
+    // found, not even by an empty keyword.
+    Outcome find(const QString &keyword, QList<FoundCustomer> &out);
     // The same rows, held compactly (for the finder's list).
-    bool find(const QString &keyword, FoundCustomers &out);
+    Outcome find(const QString &keyword, FoundCustomers &out);
     // The numbers of the first `limit` customers that find() gives for `keyword`: enough to
     // tell no match, one match and several apart without reading them all.
-    bool findIds(const QString &keyword, int limit, QList<qint64> &out);
-
-    QString errorText() const { return m_error; }
-
-private:
-    vl::DbConnection &m_cn;
-    QString m_error;
+    Outcome findIds(const QString &keyword, int limit, QList<qint64> &out);
 };
 
 }  // namespace kv

@@ -46,7 +46,7 @@ bool FillLookupCombos(const QList<std::pair<QComboBox *, int>> &combos, QString 
             errText = cn.errorText();
             return false;
         }
-        if (!store.entries(lx, entries)) {
+        if (store.entries(lx, entries) != Outcome::Done) {
             errText = store.errorText();
             return false;
         }

@@ -1,7 +1,5 @@
 #include "app/lookup/LookupStore.h"
 
-#include "app/data/Dbms.h"
-
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QRegularExpression>
@@ -46,104 +44,67 @@ QString FormatLookupOrder(const QVariant &sl)
     return QString::number(value, 'g', 15);
 }
 
-bool LookupStore::fail(vl::DbConnection &cn)
-{
-    m_error = cn.errorText();
-    return false;
-}
-
-LookupStore::Saved LookupStore::failedSave(vl::DbConnection &cn)
-{
-    fail(cn);
-    return Saved::Failed;
-}
-
-bool LookupStore::entries(int lx, QList<LookupEntry> &out)
+Outcome LookupStore::entries(int lx, QList<LookupEntry> &out)
 {
     out.clear();
-    CallConnection cn(m_given);
-    QSqlQuery q = cn->exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
     if (!q.isActive())
-        return fail(*cn);
+        return fail();
     while (q.next())
         out.append(LookupEntry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)});
-    return true;
+    return Outcome::Done;
 }
 
-LookupStore::Taken LookupStore::nameTaken(int lx, const QString &name, qint64 exceptId)
+Outcome LookupStore::checkName(int lx, const QString &name, qint64 exceptId)
 {
-    CallConnection cn(m_given);
-    return nameTakenOn(*cn, lx, name, exceptId);
+    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) as sl from cssz where mc=? and lx=? and id<>?"),
+                                       {name.trimmed(), lx, exceptId});
+    if (!count.isValid())
+        return fail();
+    return count.toLongLong() > 0 ? Outcome::Duplicate : Outcome::Done;
 }
 
-LookupStore::Taken LookupStore::nameTakenOn(vl::DbConnection &cn, int lx, const QString &name, qint64 exceptId)
+Outcome LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
 {
-    const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from cssz where mc=? and lx=? and id<>?"),
-                                     {name.trimmed(), lx, exceptId});
-    if (!count.isValid()) {
-        fail(cn);
-        return Taken::Failed;
-    }
-    return count.toLongLong() > 0 ? Taken::Yes : Taken::No;
-}
-
-LookupStore::Saved LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
-{
-    CallConnection cn(m_given);
-    if (!cn->isOpen())
-        return failedSave(*cn);
     // One transaction: a second program instance cannot slip the same name in between.
-    vl::Transaction tx(*cn);
+    vl::Transaction tx(m_cn);
     if (!tx.isActive())
-        return failedSave(*cn);
-    switch (nameTakenOn(*cn, lx, name, 0)) {
-    case Taken::Failed: return Saved::Failed;
-    case Taken::Yes: return Saved::Duplicate;
-    case Taken::No: break;
-    }
-    QSqlQuery q = cn->exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
+        return fail();
+    if (const Outcome free = checkName(lx, name); free != Outcome::Done)
+        return free;
+    QSqlQuery q = m_cn.exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
     if (!q.isActive())
-        return failedSave(*cn);
+        return fail();
     const qint64 id = q.lastInsertId().toLongLong();
     if (!tx.commit())
-        return failedSave(*cn);
+        return fail();
     if (newId)
         *newId = id;
-    return Saved::Done;
+    return Outcome::Done;
 }
 
-LookupStore::Saved LookupStore::change(qint64 id, int lx, const QString &name, double sl)
+Outcome LookupStore::change(qint64 id, int lx, const QString &name, double sl)
 {
-    CallConnection cn(m_given);
-    if (!cn->isOpen())
-        return failedSave(*cn);
-    vl::Transaction tx(*cn);
+    vl::Transaction tx(m_cn);
     if (!tx.isActive())
-        return failedSave(*cn);
-    switch (nameTakenOn(*cn, lx, name, id)) {
-    case Taken::Failed: return Saved::Failed;
-    case Taken::Yes: return Saved::Duplicate;
-    case Taken::No: break;
-    }
-    QSqlQuery q = cn->exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
+        return fail();
+    if (const Outcome free = checkName(lx, name, id); free != Outcome::Done)
+        return free;
+    QSqlQuery q = m_cn.exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
     if (!q.isActive())
-        return failedSave(*cn);
-    if (q.numRowsAffected() == 0) {
-        // Removed meanwhile (by a second program instance): nothing was saved.
-        m_error = QStringLiteral("该条目已不存在。");
-        return Saved::Failed;
-    }
+        return fail();
+    if (q.numRowsAffected() == 0)  // removed meanwhile (by a second program instance)
+        return Outcome::Gone;
     if (!tx.commit())
-        return failedSave(*cn);
-    return Saved::Done;
+        return fail();
+    return Outcome::Done;
 }
 
-bool LookupStore::remove(qint64 id)
+Outcome LookupStore::remove(qint64 id)
 {
-    CallConnection cn(m_given);
-    if (!cn->exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
-        return fail(*cn);
-    return true;
+    if (!m_cn.exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
+        return fail();
+    return Outcome::Done;
 }
 
 }  // namespace kv

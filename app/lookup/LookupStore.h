@@ -1,15 +1,13 @@
 #pragma once
 // The lookup lists behind the drop-down boxes: table cssz, one list per type lx (0 to 7), each
 // read in order of sl. A name is unique within its list; the same name may stand in two lists.
+#include "app/data/Store.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
-
-namespace vl {
-class DbConnection;
-}
 
 namespace kv {
 
@@ -33,42 +31,27 @@ struct LookupEntry {
     QVariant sl;  // a double, or NULL in rows written by other means
 };
 
-// Each call works on its own connection to the account set in use, unless the store was made on a
-// connection of the caller's (several lists read on one connection). A failure, also a file that
-// does not open, is reported by the call's result with errorText().
-class LookupStore
+// A store on the caller's connection (app/data/Store.h); several lists can be read on one.
+class LookupStore : public Store
 {
 public:
-    LookupStore() = default;
-    explicit LookupStore(vl::DbConnection &connection) : m_given(&connection) {}
+    using Store::Store;
 
-    // The entries of list `lx`, ordered by sl (equal orders by id). False with errorText().
-    bool entries(int lx, QList<LookupEntry> &out);
+    // The entries of list `lx`, ordered by sl (equal orders by id).
+    Outcome entries(int lx, QList<LookupEntry> &out);
 
-    enum class Taken { No, Yes, Failed };
-    // Whether list `lx` holds `name` (trimmed; names compare without regard to letter case)
-    // in a row other than `exceptId` (0: none excluded).
-    Taken nameTaken(int lx, const QString &name, qint64 exceptId = 0);
+    // Whether list `lx` may take `name` (trimmed; names compare without regard to letter case):
+    // Duplicate when a row other than `exceptId` (0: none excluded) holds it, else Done.
+    Outcome checkName(int lx, const QString &name, qint64 exceptId = 0);
 
-    enum class Saved { Done, Duplicate, Failed };
     // A new entry of list `lx`; the database numbers it (newId, when given, receives the number).
-    // The duplicate check and the insert run in one transaction.
-    Saved add(int lx, const QString &name, double sl, qint64 *newId = nullptr);
-    // Renames and reorders entry `id` of list `lx`; a name used by another entry of the same list
-    // is refused, and so is an entry that no longer exists. The entry keeps its list.
-    Saved change(qint64 id, int lx, const QString &name, double sl);
+    // Duplicate when the list holds the name; the check and the insert run in one transaction.
+    Outcome add(int lx, const QString &name, double sl, qint64 *newId = nullptr);
+    // Renames and reorders entry `id` of list `lx`: Duplicate when another entry of the list
+    // holds the name, Gone when the entry no longer exists. The entry keeps its list.
+    Outcome change(qint64 id, int lx, const QString &name, double sl);
     // Removes entry `id`. Rows that use its text elsewhere are left as they are.
-    bool remove(qint64 id);
-
-    QString errorText() const { return m_error; }
-
-private:
-    bool fail(vl::DbConnection &cn);
-    Saved failedSave(vl::DbConnection &cn);
-    Taken nameTakenOn(vl::DbConnection &cn, int lx, const QString &name, qint64 exceptId);
-
-    vl::DbConnection *m_given = nullptr;
-    QString m_error;
+    Outcome remove(qint64 id);
 };
 
 }  // namespace kv

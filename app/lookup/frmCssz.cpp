@@ -5,6 +5,7 @@
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
 #include "app/controls/MouseState.h"
+#include "app/data/Dbms.h"
 #include "app/lookup/LookupStore.h"
 #include "syscom/MsgBox.h"
 
@@ -137,10 +138,16 @@ bool frmCssz::LoadCsszList(int lx)
     QTreeWidget *list = ListView1[size_t(lx)];
     list->clear();
     QList<kv::LookupEntry> entries;
-    kv::LookupStore store;
-    if (!store.entries(lx, entries)) {
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::LookupStore store(cn);
+        if (store.entries(lx, entries) != kv::Outcome::Done)
+            error = store.errorText();
+    }
+    if (!error.isEmpty()) {
         kv::NormalPointer();
-        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + store.errorText(),
+        vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + error,
                    vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;
     }
@@ -230,25 +237,29 @@ void frmCssz::save()
         id = idOfRow(row);
     }
 
-    kv::LookupStore::Saved result;
+    kv::Outcome result;
     QString error;
     {
         kv::BusyGuard busy;
-        kv::LookupStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::LookupStore store(cn);
         result = editing ? store.change(id, lx, name, *order) : store.add(lx, name, *order);
         error = store.errorText();
     }
     switch (result) {
-    case kv::LookupStore::Saved::Duplicate:
+    case kv::Outcome::Done:
+        break;
+    case kv::Outcome::Duplicate:
         vl::MsgBox(SSTab1->tabText(lx) + QStringLiteral("-名称已经存在！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    QStringLiteral("警告"));
         return;
-    case kv::LookupStore::Saved::Failed:
+    case kv::Outcome::Gone:  // removed meanwhile (by a second program instance): nothing was saved
+        error = QStringLiteral("该条目已不存在。");
+        [[fallthrough]];
+    default:
         vl::MsgBox(QStringLiteral("保存失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    title);
         return;
-    case kv::LookupStore::Saved::Done:
-        break;
     }
     {
         kv::BusyGuard busy;
@@ -272,8 +283,9 @@ void frmCssz::deleteEntry()
     QString error;
     {
         kv::BusyGuard busy;
-        kv::LookupStore store;
-        removed = store.remove(idOfRow(row));
+        auto cn = kv::OpenClientConnection();
+        kv::LookupStore store(cn);
+        removed = store.remove(idOfRow(row)) == kv::Outcome::Done;
         error = store.errorText();
     }
     if (!removed) {

@@ -88,7 +88,7 @@ void frmFind::loadMatches()
         kv::CustomerFinder finder(cn);
         if (!cn.isOpen())
             error = cn.errorText();
-        else if (!finder.find(Keyword, found))
+        else if (finder.find(Keyword, found) != kv::Outcome::Done)
             error = finder.errorText();
     }
     if (!error.isEmpty())

@@ -72,7 +72,6 @@ void Main()
 
     // An empty Dfile has no last character to drop: it fails the connection test below.
     DataPath = AccountSetPath(DefaultPath);
-    CnnString = MakeConnectionString(DataPath);
     const CnnCheck check = TestConnection(DataPath + PasswordClause());
     if (!check.Ok) {
         UnloadSplash();

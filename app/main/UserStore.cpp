@@ -1,6 +1,5 @@
 #include "app/main/UserStore.h"
 
-#include "app/data/Dbms.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlQuery>
@@ -9,38 +8,31 @@ namespace kv {
 
 UserStore::Login UserStore::checkLogin(const QString &password)
 {
-    CallConnection cn(m_given);
-    QSqlQuery q = cn->exec(QStringLiteral("select * from user1 where pwd=?"), {password});
+    QSqlQuery q = m_cn.exec(QStringLiteral("select * from user1 where pwd=?"), {password});
     if (!q.isActive()) {
-        m_error = cn->errorText();
+        fail();
         return Login::Failed;
     }
     return q.next() ? Login::Opens : Login::Refused;
 }
 
-UserStore::Read UserStore::password(const QString &code, QString &password)
+Outcome UserStore::password(const QString &code, QString &password)
 {
-    CallConnection cn(m_given);
-    QSqlQuery q = cn->exec(QStringLiteral("select code, pwd from user1 where code=?"), {code});
-    if (!q.isActive()) {
-        m_error = cn->errorText();
-        return Read::Failed;
-    }
+    QSqlQuery q = m_cn.exec(QStringLiteral("select code, pwd from user1 where code=?"), {code});
+    if (!q.isActive())
+        return fail();
     if (!q.next())
-        return Read::Missing;
+        return Outcome::Gone;
     password = q.value(1).toString();
-    return Read::Found;
+    return Outcome::Done;
 }
 
-bool UserStore::setPasswordOfAll(const QString &password)
+Outcome UserStore::setPasswordOfAll(const QString &password)
 {
-    CallConnection cn(m_given);
     // Every row: the account set has one user, and login accepts any row's password.
-    if (!cn->exec(QStringLiteral("update user1 set pwd=?"), {password}).isActive()) {
-        m_error = cn->errorText();
-        return false;
-    }
-    return true;
+    if (!m_cn.exec(QStringLiteral("update user1 set pwd=?"), {password}).isActive())
+        return fail();
+    return Outcome::Done;
 }
 
 UserStore::Change UserStore::changePassword(const QString &oldPassword, const QString &newPassword,
@@ -48,16 +40,16 @@ UserStore::Change UserStore::changePassword(const QString &oldPassword, const QS
 {
     QString stored;
     switch (password(kUserCode, stored)) {
-    case Read::Failed: return Change::Failed;
-    case Read::Missing: return Change::Missing;  // nothing to compare the old password with
-    case Read::Found: break;
+    case Outcome::Done: break;
+    case Outcome::Gone: return Change::Missing;  // nothing to compare the old password with
+    default: return Change::Failed;
     }
     // Passwords compare without regard to letter case, as at login.
     if (stored.trimmed().compare(oldPassword.trimmed(), Qt::CaseInsensitive) != 0)
         return Change::WrongOld;
     if (newPassword.trimmed() != confirmation.trimmed())
         return Change::Mismatch;
-    return setPasswordOfAll(newPassword.trimmed()) ? Change::Done : Change::Failed;
+    return setPasswordOfAll(newPassword.trimmed()) == Outcome::Done ? Change::Done : Change::Failed;
 }
 
 }  // namespace kv

@@ -3,8 +3,9 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
-#include "app/data/AccountSet.h"
 #include "app/controls/MouseState.h"
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
 #include "app/data/Schema.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
@@ -59,14 +60,17 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
 
 void frmLog::logIn()
 {
-    kv::UserStore users;
     kv::UserStore::Login login;
+    QString error;
     {
         kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::UserStore users(cn);
         login = users.checkLogin(Text1->text());
+        error = users.errorText();
     }
     if (login == kv::UserStore::Login::Failed) {
-        vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + users.errorText(),
+        vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + error,
                    vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
         Text1->setFocus();
         return;

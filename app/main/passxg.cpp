@@ -2,6 +2,7 @@
 
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
+#include "app/data/Dbms.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
 
@@ -59,10 +60,17 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
 
 void passxg::changePassword()
 {
-    kv::UserStore users;
-    switch (users.changePassword(oldpassword->text(), newpassword->text(), surepassword->text())) {
+    kv::UserStore::Change change;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::UserStore users(cn);
+        change = users.changePassword(oldpassword->text(), newpassword->text(), surepassword->text());
+        error = users.errorText();
+    }
+    switch (change) {
     case kv::UserStore::Change::Failed:
-        vl::MsgBox(users.errorText());
+        vl::MsgBox(error);
         return;
     case kv::UserStore::Change::Missing:
         vl::MsgBox(QStringLiteral("用户表中没有用户 %1。").arg(kv::kUserCode));

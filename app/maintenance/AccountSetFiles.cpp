@@ -64,30 +64,19 @@ const QStringList &AccountSetFiles::businessTables()
     return tables;
 }
 
-bool AccountSetFiles::clearBusinessTables(const QString &path, QString &errText)
+Outcome AccountSetFiles::clearBusinessTables(vl::DbConnection &cn)
 {
-    vl::DbConnection cn(path, DbPassword);
-    if (!cn.isOpen()) {
-        errText = cn.errorText();
-        return false;
-    }
+    if (!cn.isOpen())
+        return Outcome::Failed;
     vl::Transaction tx(cn);
-    if (!tx.isActive()) {
-        errText = cn.errorText();
-        return false;
-    }
+    if (!tx.isActive())
+        return Outcome::Failed;
     for (const QString &table : businessTables()) {
         // Table names are fixed here, never user text.
-        if (!cn.exec(QStringLiteral("delete from ") + table).isActive()) {
-            errText = cn.errorText();
-            return false;  // the transaction rolls back
-        }
+        if (!cn.exec(QStringLiteral("delete from ") + table).isActive())
+            return Outcome::Failed;  // the transaction rolls back
     }
-    if (!tx.commit()) {
-        errText = cn.errorText();
-        return false;
-    }
-    return true;
+    return tx.commit() ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace kv

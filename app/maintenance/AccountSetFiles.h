@@ -1,6 +1,8 @@
 #pragma once
 // The file work behind backup, restore and clearing: which file is copied where, the copies
 // themselves and the emptying of the business tables. No widgets here; the dialogs call these.
+#include "app/data/Store.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -40,10 +42,10 @@ public:
     // The tables clearing empties, in the order it empties them.
     static const QStringList &businessTables();
 
-    // Empties the business tables of the account set at `path` in one transaction: either all
-    // of them are emptied or, on failure, none (`errText` says why). Lookup lists, the user,
-    // the navigation tables, reminder types and the record-number counters are kept.
-    static bool clearBusinessTables(const QString &path, QString &errText);
+    // Empties the business tables of the account set open on `cn` in one transaction: either all
+    // of them are emptied or, on failure, none (Failed, cn.errorText() says why). Lookup lists,
+    // the user, the navigation tables, reminder types and the record-number counters are kept.
+    static Outcome clearBusinessTables(vl::DbConnection &cn);
 };
 
 }  // namespace kv

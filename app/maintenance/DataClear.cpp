@@ -1,11 +1,12 @@
 #include "app/maintenance/DataClear.h"
 
-#include "app/data/AccountSet.h"
 #include "app/controls/MouseState.h"
+#include "app/data/AccountSet.h"
 #include "app/data/ProgramEvents.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/MsgBox.h"
+#include "syscom/sqlcipher/DbConnection.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -34,7 +35,9 @@ void ClearBusinessData()
     bool cleared = false;
     {
         BusyGuard busy;
-        cleared = AccountSetFiles::clearBusinessTables(DataPath, errText);
+        vl::DbConnection cn(DataPath, DbPassword);
+        cleared = AccountSetFiles::clearBusinessTables(cn) == Outcome::Done;
+        errText = cn.errorText();
     }
     if (!cleared) {
         vl::MsgBox(errText, vl::MsgButtons::Ok, vl::MsgIcon::Information);

@@ -1,11 +1,9 @@
 #include "app/reminder/BirthdayStore.h"
 
 #include "app/data/DateConditions.h"
-#include "app/data/Dbms.h"
 #include "app/lookup/CustomerFinder.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace kv {
@@ -19,21 +17,16 @@ const QString kFilter = QStringLiteral(
 
 }  // namespace
 
-bool BirthdayStore::on(const QDate &day, QList<BirthdayCustomer> &out) { return read(day, nullptr, out); }
+Outcome BirthdayStore::on(const QDate &day, QList<BirthdayCustomer> &out) { return read(day, nullptr, out); }
 
-bool BirthdayStore::on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out)
+Outcome BirthdayStore::on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out)
 {
     return read(day, &filter, out);
 }
 
-bool BirthdayStore::read(const QDate &day, const QString *filter, QList<BirthdayCustomer> &out)
+Outcome BirthdayStore::read(const QDate &day, const QString *filter, QList<BirthdayCustomer> &out)
 {
     out.clear();
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen()) {
-        m_error = cn.errorText();
-        return false;
-    }
     QVariantList values;
     QString sql = kSelect;
     if (filter) {
@@ -46,21 +39,16 @@ bool BirthdayStore::read(const QDate &day, const QString *filter, QList<Birthday
     sql += BirthdayCondition() + QStringLiteral(" order by ID");
     values += MonthDayValues(day);
 
-    QSqlQuery q = cn.query();
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        m_error = vl::describeError(q.lastError());
-        return false;
-    }
+    QSqlQuery q = m_cn.exec(sql, values);
+    if (!q.isActive())
+        return fail();
     while (q.next()) {
         out.append(BirthdayCustomer{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                                     q.value(3).toString(), q.value(4).toDate(), q.value(5).toString(),
                                     q.value(6).toString(), q.value(7).toString(), q.value(8).toString(),
                                     q.value(9).toString()});
     }
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace kv

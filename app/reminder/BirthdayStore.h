@@ -1,6 +1,8 @@
 #pragma once
 // Today's birthdays: the customers who asked for birthday reminders (birthday_prompt 'Y') and
 // were born on a given month and day, in any year.
+#include "app/data/Store.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -20,24 +22,22 @@ struct BirthdayCustomer {
     QString lxr;      // 联系人
 };
 
-// Each call opens its own connection; false with the driver's description in errorText().
-class BirthdayStore
+// A store on the caller's connection (app/data/Store.h).
+class BirthdayStore : public Store
 {
 public:
+    using Store::Store;
+
     // The customers whose birthday falls on `day` (29 February only in a leap year), in order of
     // their number.
-    bool on(const QDate &day, QList<BirthdayCustomer> &out);
+    Outcome on(const QDate &day, QList<BirthdayCustomer> &out);
     // Those of them whose pinyin code, name, address or one of the three telephone numbers
     // contains `filter` as typed (letter case aside). A customer whose searched columns are all
     // empty is not found, not even by an empty filter.
-    bool on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out);
-
-    QString errorText() const { return m_error; }
+    Outcome on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out);
 
 private:
-    bool read(const QDate &day, const QString *filter, QList<BirthdayCustomer> &out);
-
-    QString m_error;
+    Outcome read(const QDate &day, const QString *filter, QList<BirthdayCustomer> &out);
 };
 
 }  // namespace kv

@@ -28,21 +28,6 @@ namespace {
 // The reminders dated `day`, at any time of that day (served by an index).
 QString dueOnCondition() { return QStringLiteral(" and ") + DayCondition(QStringLiteral("a.rq")); }
 
-// Runs `sql` with `values` bound in order; on failure the connection holds the reason.
-QSqlQuery run(vl::DbConnection &cn, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q = cn.query();
-    if (!q.prepare(sql)) {
-        cn.setError(vl::describeError(q.lastError()));
-        return q;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        cn.setError(vl::describeError(q.lastError()));
-    return q;
-}
-
 // The engine here takes no "order by" inside a branch of a "union all", so the blocks are read
 // one after the other, in their order, on one connection. Reminders of one customer come by
 // date (equal dates by number), the other two blocks in the order they were entered.
@@ -53,57 +38,40 @@ const QString kWithoutCustomer = QStringLiteral("select a.id,a.rq,a.content from
 
 }  // namespace
 
-bool ReminderStore::read(const QString &condition, const QVariantList &values, QList<Reminder> &out)
+Outcome ReminderStore::read(const QString &condition, const QVariantList &values, QList<Reminder> &out)
 {
     out.clear();
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen()) {
-        m_error = cn.errorText();
-        return false;
-    }
     {
-        QSqlQuery q = run(cn, kOneCustomer.arg(condition), values);
-        if (!q.isActive()) {
-            m_error = cn.errorText();
-            return false;
-        }
+        QSqlQuery q = m_cn.exec(kOneCustomer.arg(condition), values);
+        if (!q.isActive())
+            return fail();
         while (q.next()) {
             out.append(Reminder{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDate(),
                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
         }
     }
     for (const ReminderKind kind : {ReminderKind::AllCustomers, ReminderKind::NoCustomer}) {
-        QSqlQuery q = run(cn, kWithoutCustomer.arg(condition), QVariantList{int(kind)} + values);
+        QSqlQuery q = m_cn.exec(kWithoutCustomer.arg(condition), QVariantList{int(kind)} + values);
         if (!q.isActive()) {
             out.clear();
-            m_error = cn.errorText();
-            return false;
+            return fail();
         }
         const QString customer = kind == ReminderKind::AllCustomers ? kAllCustomers : kNoCustomer;
         while (q.next())
             out.append(Reminder{q.value(0).toLongLong(), 0, q.value(1).toDate(), QString(), customer, q.value(2).toString()});
     }
-    return true;
+    return Outcome::Done;
 }
 
-bool ReminderStore::all(QList<Reminder> &out)
+Outcome ReminderStore::all(QList<Reminder> &out)
 {
     // One pass over the table in stored order, sorted here: walking the date index and looking up
     // each row costs a shop with 100,000 reminders about twice as long as reading the table once.
     out.clear();
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    QSqlQuery q = run(cn,
-                      QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,b.id,b.number1,b.name1"
-                                     " from prompt a left join Acustom b on a.khid=b.id"),
-                      {});
-    if (!q.isActive()) {
-        m_error = cn.errorText();
-        return false;
-    }
+    QSqlQuery q = m_cn.exec(QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,b.id,b.number1,b.name1"
+                                           " from prompt a left join Acustom b on a.khid=b.id"));
+    if (!q.isActive())
+        return fail();
     QList<Reminder> blocks[3];
     while (q.next()) {
         if (q.value(1).isNull())  // of no kind: listed in no block
@@ -121,10 +89,8 @@ bool ReminderStore::all(QList<Reminder> &out)
                                         q.value(4).toString()});
         }
     }
-    if (q.lastError().isValid()) {
-        m_error = vl::describeError(q.lastError());
-        return false;
-    }
+    if (q.lastError().isValid())
+        return fail(vl::describeError(q.lastError()));
     const auto byId = [](const Reminder &a, const Reminder &b) { return a.id < b.id; };
     // By the date itself (a date stored as 2024-3-7 takes its place among the others; a missing
     // one comes first), equal dates by number.
@@ -138,96 +104,64 @@ bool ReminderStore::all(QList<Reminder> &out)
     out.reserve(blocks[0].size() + blocks[1].size() + blocks[2].size());
     for (QList<Reminder> &block : blocks)
         out.append(std::move(block));
-    return true;
+    return Outcome::Done;
 }
 
-bool ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), DayValues(day), out); }
+Outcome ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), DayValues(day), out); }
 
-namespace {
-
-// A reminder about one customer must name a customer that exists: a reminder joined to nobody
-// would be saved but never listed.
-bool customerMissing(vl::DbConnection &cn, const ReminderTarget &target, QString &error)
+Outcome ReminderStore::checkCustomer(const ReminderTarget &target)
 {
     if (target.kind != ReminderKind::OneCustomer)
-        return false;
-    const QVariant count = cn.scalar(QStringLiteral("select count(*) from Acustom where ID=?"), {target.khid});
-    if (!count.isValid()) {
-        error = cn.errorText();
-        return true;
-    }
-    if (count.toLongLong() == 0) {
-        error = QStringLiteral("该客户已不存在。");
-        return true;
-    }
-    return false;
+        return Outcome::Done;
+    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) from Acustom where ID=?"), {target.khid});
+    if (!count.isValid())
+        return fail();
+    return count.toLongLong() == 0 ? Outcome::Dangling : Outcome::Done;
 }
 
-}  // namespace
-
-bool ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId)
+Outcome ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId)
 {
-    auto cn = OpenClientConnection();
-    vl::Transaction tx(cn);
-    if (!tx.isActive()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    if (customerMissing(cn, target, m_error))
-        return false;
-    QString err;
-    const QString id = GetNewId(cn, QStringLiteral("prompt"), err);
-    if (id.isEmpty()) {
-        m_error = err;
-        return false;
-    }
-    const QSqlQuery q = cn.exec(QStringLiteral("insert into prompt(id,content,khid,rq,tag) values(?,?,?,?,?)"),
-                                {id.toLongLong(), content, target.khid, rq, int(target.kind)});
-    if (!q.isActive() || !tx.commit()) {
-        m_error = cn.errorText();
-        return false;
-    }
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
+        return customer;
+    const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("prompt"));
+    if (!id)
+        return fail();
+    if (!m_cn.exec(QStringLiteral("insert into prompt(id,content,khid,rq,tag) values(?,?,?,?,?)"),
+                   {*id, content, target.khid, rq, int(target.kind)})
+             .isActive()
+        || !tx.commit())
+        return fail();
     if (newId)
-        *newId = id.toLongLong();
-    return true;
+        *newId = *id;
+    return Outcome::Done;
 }
 
-bool ReminderStore::change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target)
+Outcome ReminderStore::change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target)
 {
-    auto cn = OpenClientConnection();
-    vl::Transaction tx(cn);
-    if (!tx.isActive()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    if (customerMissing(cn, target, m_error))
-        return false;
-    const QSqlQuery q = cn.exec(QStringLiteral("update prompt set content=?,rq=?,khid=?,tag=? where id=?"),
-                                {content, rq, target.khid, int(target.kind), id});
-    if (!q.isActive()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    if (q.numRowsAffected() == 0) {
-        // Deleted meanwhile (by a second program instance): nothing was saved.
-        m_error = QStringLiteral("该提醒已不存在。");
-        return false;
-    }
-    if (!tx.commit()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    return true;
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
+        return customer;
+    const QSqlQuery q = m_cn.exec(QStringLiteral("update prompt set content=?,rq=?,khid=?,tag=? where id=?"),
+                                  {content, rq, target.khid, int(target.kind), id});
+    if (!q.isActive())
+        return fail();
+    if (q.numRowsAffected() == 0)  // deleted meanwhile (by a second program instance)
+        return Outcome::Gone;
+    if (!tx.commit())
+        return fail();
+    return Outcome::Done;
 }
 
-bool ReminderStore::remove(qint64 id)
+Outcome ReminderStore::remove(qint64 id)
 {
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen() || !cn.exec(QStringLiteral("delete from prompt where id=?"), {id}).isActive()) {
-        m_error = cn.errorText();
-        return false;
-    }
-    return true;
+    if (!m_cn.exec(QStringLiteral("delete from prompt where id=?"), {id}).isActive())
+        return fail();
+    return Outcome::Done;
 }
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 #pragma once
 // Reminders (table prompt): dated messages about one customer, about all customers, or about
 // nobody in particular.
+#include "app/data/Store.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -36,33 +38,33 @@ struct Reminder {
     QString content;
 };
 
-// Each call opens its own connection; a false result leaves the driver's description (or the
-// reason a save was refused) in errorText().
-class ReminderStore
+// A store on the caller's connection (app/data/Store.h).
+class ReminderStore : public Store
 {
 public:
+    using Store::Store;
+
     // Every reminder in three blocks: those about one customer, ordered by date, equal dates by
     // number (a short stored date such as 2024-3-7 by the date it names; a reminder whose
     // customer no longer exists is left out), then those for all customers, then those about
     // nobody, each of the last two in the order they were entered.
-    bool all(QList<Reminder> &out);
+    Outcome all(QList<Reminder> &out);
     // The same three blocks for the reminders dated `day`, whatever their time of day.
-    bool dueOn(const QDate &day, QList<Reminder> &out);
+    Outcome dueOn(const QDate &day, QList<Reminder> &out);
 
     // A new reminder numbered from the counter 'prompt'; the number and the row are committed
-    // together. `newId` receives the number.
-    bool add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr);
-    // Rewrites reminder `id`. Refused when it no longer exists.
-    bool change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target);
-    bool remove(qint64 id);
-
-    QString errorText() const { return m_error; }
+    // together. `newId` receives the number. Dangling when the customer of a reminder about one
+    // customer does not exist (such a reminder would be saved but never listed).
+    Outcome add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr);
+    // Rewrites reminder `id`: Gone when it no longer exists, Dangling as for add.
+    Outcome change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target);
+    Outcome remove(qint64 id);
 
 private:
     // The three blocks, each narrowed by `condition` (on prompt a) with its bound values.
-    bool read(const QString &condition, const QVariantList &values, QList<Reminder> &out);
-
-    QString m_error;
+    Outcome read(const QString &condition, const QVariantList &values, QList<Reminder> &out);
+    // Dangling when `target` names a customer that does not exist, else Done (or Failed).
+    Outcome checkCustomer(const ReminderTarget &target);
 };
 
 }  // namespace kv

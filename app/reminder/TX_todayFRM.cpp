@@ -3,8 +3,9 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/Twips.h"
-#include "app/data/AccountSet.h"
 #include "app/controls/MouseState.h"
+#include "app/data/AccountSet.h"
+#include "app/data/Dbms.h"
 #include "app/data/Settings.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderTip.h"
@@ -130,11 +131,17 @@ void TX_todayFRM::LoadBirthdays(const QString *filter)
 {
     kv::BusyGuard busy;
     QList<kv::BirthdayCustomer> rows;
-    kv::BirthdayStore store;
-    const bool ok = filter ? store.on(m_today, *filter, rows) : store.on(m_today, rows);
+    kv::Outcome read;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::BirthdayStore store(cn);
+        read = filter ? store.on(m_today, *filter, rows) : store.on(m_today, rows);
+        error = store.errorText();
+    }
     m_birthdays->setCustomers(std::move(rows));
-    if (!ok)
-        reportError(store.errorText());
+    if (read != kv::Outcome::Done)
+        reportError(error);
 }
 
 void TX_todayFRM::searchBirthdays()
@@ -149,11 +156,17 @@ void TX_todayFRM::Init_listview()
     kv::RestoreColumnWidths(ListView2, kReminderWidths, objectName(), 1500,
                             {kv::ReminderListModel::IdColumn, kv::ReminderListModel::KhidColumn});
     QList<kv::Reminder> rows;
-    kv::ReminderStore store;
-    const bool ok = store.dueOn(m_today, rows);
+    kv::Outcome read;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        read = store.dueOn(m_today, rows);
+        error = store.errorText();
+    }
     m_reminders->setReminders(std::move(rows));
-    if (!ok)
-        reportError(store.errorText());
+    if (read != kv::Outcome::Done)
+        reportError(error);
 }
 
 void TX_todayFRM::ReadShowAtStartup()

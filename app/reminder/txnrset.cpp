@@ -3,8 +3,8 @@
 #include "app/controls/EditMode.h"
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
-#include "app/data/Dbms.h"
 #include "app/controls/MouseState.h"
+#include "app/data/Dbms.h"
 #include "app/lookup/frmFind.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderStore.h"
@@ -159,11 +159,17 @@ void txnrset::LoadReminders()
 {
     kv::BusyGuard busy;
     QList<kv::Reminder> rows;
-    kv::ReminderStore store;
-    const bool ok = store.all(rows);
+    kv::Outcome read;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        read = store.all(rows);
+        error = store.errorText();
+    }
     m_model->setReminders(std::move(rows));
-    if (!ok)
-        reportFailure(QStringLiteral("读取提醒失败！"), store.errorText());
+    if (read != kv::Outcome::Done)
+        reportFailure(QStringLiteral("读取提醒失败！"), error);
 }
 
 void txnrset::ClearInputs()
@@ -288,11 +294,13 @@ void txnrset::save()
         return;
     }
     const kv::ReminderTarget target = kv::TargetOf(Chk_full->isChecked(), Lbl_wldw->property("Tag").toString());
-    kv::ReminderStore store;
     qint64 id = 0;
-    bool saved = false;
+    kv::Outcome saved;
+    QString error;
     {
         kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         if (m_edit->state() == kv::EditState::Editing) {
             const kv::Reminder *r = selectedReminder();
             if (!r)
@@ -302,9 +310,15 @@ void txnrset::save()
         } else {
             saved = store.add(Txt_content->text(), DTP_Txrq->date(), target, &id);
         }
+        error = store.errorText();
     }
-    if (!saved) {
-        reportFailure(QStringLiteral("保存失败！"), store.errorText());
+    // Another program instance may have deleted the reminder or its customer meanwhile.
+    if (saved == kv::Outcome::Gone)
+        error = QStringLiteral("该提醒已不存在。");
+    else if (saved == kv::Outcome::Dangling)
+        error = QStringLiteral("该客户已不存在。");
+    if (saved != kv::Outcome::Done) {
+        reportFailure(QStringLiteral("保存失败！"), error);
         return;
     }
     m_edit->set(kv::EditState::Browse);
@@ -324,14 +338,17 @@ void txnrset::deleteReminder()
         QStringLiteral("您确定删除") + QStringLiteral("提醒类型") + kv::ReminderDateText(r->rq) + QStringLiteral("]吗?");
     if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, vl::kNoTitle) != vl::MsgAnswer::Yes)
         return;
-    kv::ReminderStore store;
     bool removed = false;
+    QString error;
     {
         kv::BusyGuard busy;
-        removed = store.remove(id);
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        removed = store.remove(id) == kv::Outcome::Done;
+        error = store.errorText();
     }
     if (!removed) {
-        reportFailure(QStringLiteral("删除失败！"), store.errorText());
+        reportFailure(QStringLiteral("删除失败！"), error);
         return;
     }
     LoadReminders();

@@ -46,10 +46,10 @@ private Q_SLOTS:
         };
         QVariantList insert{7};
         insert += valuesFor(QStringLiteral("新"));
-        QVERIFY2(kv::ExecValues(cn, kv::InsertSql(table, key, columns), insert).isActive(), qPrintable(cn.errorText()));
+        QVERIFY2(cn.exec(kv::InsertSql(table, key, columns), insert).isActive(), qPrintable(cn.errorText()));
         QVariantList update = valuesFor(QStringLiteral("改"));
         update << 7;
-        QVERIFY2(kv::ExecValues(cn, kv::UpdateSql(table, key, columns), update).isActive(), qPrintable(cn.errorText()));
+        QVERIFY2(cn.exec(kv::UpdateSql(table, key, columns), update).isActive(), qPrintable(cn.errorText()));
 
         QSqlQuery q = cn.exec(QStringLiteral("select ") + kv::SelectList(key, columns) + QStringLiteral(" from ") + table);
         QVERIFY(q.next());

@@ -131,50 +131,51 @@ private Q_SLOTS:
 
     void getNewIdSharesOneSequence()
     {
-        QString err;
-        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err), QStringLiteral("1"));
-        QCOMPARE(kv::GetNewId(QStringLiteral("customLb"), err), QStringLiteral("2"));
-        QCOMPARE(kv::GetNewId(QStringLiteral("CUSTOMLB"), err), QStringLiteral("3"));
-        QCOMPARE(kv::GetNewId(QStringLiteral("prompt"), err), QStringLiteral("1"));
+        auto next = [](const QString &counter) {
+            auto cn = kv::OpenClientConnection();
+            return kv::GetNewId(cn, counter);
+        };
+        QCOMPARE(next(QStringLiteral("CustomLb")), std::optional<qint64>(1));
+        QCOMPARE(next(QStringLiteral("customLb")), std::optional<qint64>(2));
+        QCOMPARE(next(QStringLiteral("CUSTOMLB")), std::optional<qint64>(3));
+        QCOMPARE(next(QStringLiteral("prompt")), std::optional<qint64>(1));
         // A counter without a row starts at 1 and gets a row at 1.
-        QCOMPARE(kv::GetNewId(QStringLiteral("brandNew"), err), QStringLiteral("1"));
+        QCOMPARE(next(QStringLiteral("brandNew")), std::optional<qint64>(1));
         vl::DbConnection cn(kv::DataPath, kv::DbPassword);
         QCOMPARE(cn.scalar("select count(*) from idtable where tablename='brandnew'").toInt(), 1);
         QCOMPARE(cn.scalar("select maxid from idtable where tablename='customlb'").toInt(), 3);
-        QVERIFY(err.isEmpty());
     }
 
     void getNewIdFailureGivesNoNumber()
     {
         kv::DataPath = m_folders->path("gone.dll");
-        QString err;
-        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err), QString());
-        QVERIFY(!err.isEmpty());
+        auto cn = kv::OpenClientConnection();
+        QCOMPARE(kv::GetNewId(cn, QStringLiteral("CustomLb")), std::optional<qint64>());
+        QVERIFY(!cn.errorText().isEmpty());
     }
 
     void getNewIdJoinsCallersTransaction()
     {
-        QString err;
         {
-            auto cn = kv::OpenConnection();
+            auto cn = kv::OpenClientConnection();
             vl::Transaction tx(cn);
-            QCOMPARE(kv::GetNewId(cn, QStringLiteral("ACustomOperation"), err), QStringLiteral("1"));
+            QCOMPARE(kv::GetNewId(cn, QStringLiteral("ACustomOperation")), std::optional<qint64>(1));
             // not committed: the number goes back with the caller's rows
         }
-        QCOMPARE(kv::GetNewId(QStringLiteral("ACustomOperation"), err), QStringLiteral("1"));
+        auto cn = kv::OpenClientConnection();
+        QCOMPARE(kv::GetNewId(cn, QStringLiteral("ACustomOperation")), std::optional<qint64>(1));
     }
 
     void getNewIdNeverRepeatsAcrossConnections()
     {
         // Two writers on the same file (as two program instances would be) never get one number twice.
         const QString path = kv::DataPath;
-        QStringList a, b;
-        auto worker = [path](QStringList *out) {
+        QList<qint64> a, b;
+        auto worker = [path](QList<qint64> *out) {
             return QThread::create([path, out] {
                 for (int i = 0; i < 60; ++i) {
                     vl::DbConnection cn(path, kv::DbPassword);
-                    QString err;
-                    out->append(kv::GetNewId(cn, QStringLiteral("prompt"), err));
+                    out->append(kv::GetNewId(cn, QStringLiteral("prompt")).value_or(0));
                 }
             });
         };
@@ -186,9 +187,9 @@ private Q_SLOTS:
         QVERIFY(t2->wait(120000));
         delete t1;
         delete t2;
-        QStringList all = a + b;
-        QVERIFY(!all.contains(QString()));
-        QSet<QString> unique(all.begin(), all.end());
+        QList<qint64> all = a + b;
+        QVERIFY(!all.contains(0));
+        QSet<qint64> unique(all.begin(), all.end());
         QCOMPARE(unique.size(), 120);
     }
 

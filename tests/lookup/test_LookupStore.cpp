@@ -78,19 +78,19 @@ private Q_SLOTS:
         vl::DbConnection cn(data->path, kv::DbPassword);
         kv::LookupStore store(cn);
         qint64 first = 0, second = 0, other = 0;
-        QCOMPARE(store.add(4, QStringLiteral("乙"), 2, &first), kv::LookupStore::Saved::Done);
-        QCOMPARE(store.add(4, QStringLiteral(" 甲 "), 1, &second), kv::LookupStore::Saved::Done);
-        QCOMPARE(store.add(5, QStringLiteral("甲"), 0, &other), kv::LookupStore::Saved::Done);
+        QCOMPARE(store.add(4, QStringLiteral("乙"), 2, &first), kv::Outcome::Done);
+        QCOMPARE(store.add(4, QStringLiteral(" 甲 "), 1, &second), kv::Outcome::Done);
+        QCOMPARE(store.add(5, QStringLiteral("甲"), 0, &other), kv::Outcome::Done);
         QVERIFY(first > 0);
         QVERIFY(second > first);
         QList<kv::LookupEntry> entries;
-        QVERIFY(store.entries(4, entries));
+        QCOMPARE(store.entries(4, entries), kv::Outcome::Done);
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].id, second);
         QCOMPARE(entries[0].mc, QStringLiteral("甲"));
         QCOMPARE(entries[0].sl.toDouble(), 1.0);
         QCOMPARE(entries[1].id, first);
-        QVERIFY(store.entries(7, entries));
+        QCOMPARE(store.entries(7, entries), kv::Outcome::Done);
         QVERIFY(entries.isEmpty());
     }
 
@@ -99,17 +99,17 @@ private Q_SLOTS:
         vl::DbConnection cn(data->path, kv::DbPassword);
         kv::LookupStore store(cn);
         qint64 id = 0;
-        QCOMPARE(store.add(0, QStringLiteral("Vip"), 1, &id), kv::LookupStore::Saved::Done);
-        QCOMPARE(store.nameTaken(0, QStringLiteral("Vip")), kv::LookupStore::Taken::Yes);
-        QCOMPARE(store.nameTaken(0, QStringLiteral(" vip ")), kv::LookupStore::Taken::Yes);  // letter case aside
-        QCOMPARE(store.nameTaken(0, QStringLiteral("Vip"), id), kv::LookupStore::Taken::No);
-        QCOMPARE(store.nameTaken(1, QStringLiteral("Vip")), kv::LookupStore::Taken::No);
-        QCOMPARE(store.nameTaken(0, QStringLiteral("Vi_")), kv::LookupStore::Taken::No);  // no wildcards
-        QCOMPARE(store.add(0, QStringLiteral("VIP "), 2), kv::LookupStore::Saved::Duplicate);
+        QCOMPARE(store.add(0, QStringLiteral("Vip"), 1, &id), kv::Outcome::Done);
+        QCOMPARE(store.checkName(0, QStringLiteral("Vip")), kv::Outcome::Duplicate);
+        QCOMPARE(store.checkName(0, QStringLiteral(" vip ")), kv::Outcome::Duplicate);  // letter case aside
+        QCOMPARE(store.checkName(0, QStringLiteral("Vip"), id), kv::Outcome::Done);
+        QCOMPARE(store.checkName(1, QStringLiteral("Vip")), kv::Outcome::Done);
+        QCOMPARE(store.checkName(0, QStringLiteral("Vi_")), kv::Outcome::Done);  // no wildcards
+        QCOMPARE(store.add(0, QStringLiteral("VIP "), 2), kv::Outcome::Duplicate);
         qint64 other = 0;
-        QCOMPARE(store.add(0, QStringLiteral("Normal"), 2, &other), kv::LookupStore::Saved::Done);
-        QCOMPARE(store.change(other, 0, QStringLiteral("vip"), 2), kv::LookupStore::Saved::Duplicate);
-        QCOMPARE(store.change(id, 0, QStringLiteral("Vip"), 3), kv::LookupStore::Saved::Done);
+        QCOMPARE(store.add(0, QStringLiteral("Normal"), 2, &other), kv::Outcome::Done);
+        QCOMPARE(store.change(other, 0, QStringLiteral("vip"), 2), kv::Outcome::Duplicate);
+        QCOMPARE(store.change(id, 0, QStringLiteral("Vip"), 3), kv::Outcome::Done);
         QCOMPARE(data->column(QStringLiteral("select mc || '=' || sl from cssz order by id")),
                  (QStringList{QStringLiteral("Vip=3.0"), QStringLiteral("Normal=2.0")}));
     }
@@ -119,10 +119,9 @@ private Q_SLOTS:
         vl::DbConnection cn(data->path, kv::DbPassword);
         kv::LookupStore store(cn);
         qint64 id = 0;
-        QCOMPARE(store.add(2, QStringLiteral("甲"), 1, &id), kv::LookupStore::Saved::Done);
-        QVERIFY(store.remove(id));
-        QCOMPARE(store.change(id, 2, QStringLiteral("乙"), 1), kv::LookupStore::Saved::Failed);
-        QVERIFY(!store.errorText().isEmpty());
+        QCOMPARE(store.add(2, QStringLiteral("甲"), 1, &id), kv::Outcome::Done);
+        QCOMPARE(store.remove(id), kv::Outcome::Done);
+        QCOMPARE(store.change(id, 2, QStringLiteral("乙"), 1), kv::Outcome::Gone);
         QVERIFY(data->column(QStringLiteral("select mc from cssz")).isEmpty());
     }
 
@@ -132,11 +131,11 @@ private Q_SLOTS:
         vl::DbConnection cn(data->path, kv::DbPassword);
         kv::LookupStore store(cn);
         QList<kv::LookupEntry> entries;
-        QVERIFY(!store.entries(0, entries));
+        QCOMPARE(store.entries(0, entries), kv::Outcome::Failed);
         QVERIFY(store.errorText().contains(QStringLiteral("cssz")));
-        QCOMPARE(store.add(0, QStringLiteral("x"), 1), kv::LookupStore::Saved::Failed);
+        QCOMPARE(store.add(0, QStringLiteral("x"), 1), kv::Outcome::Failed);
         QVERIFY(store.errorText().contains(QStringLiteral("cssz")));
-        QVERIFY(!store.remove(1));
+        QCOMPARE(store.remove(1), kv::Outcome::Failed);
     }
 };
 

@@ -391,6 +391,20 @@ private Q_SLOTS:
         QCOMPARE(data->column(QStringLiteral("select mc from cssz where id=?"), {id}), QStringList{name.trimmed()});
     }
 
+    void editOfAnEntryRemovedMeanwhile()
+    {
+        openForm();
+        clickRow(0, QStringLiteral("重要"));
+        button("Cmd_edit")->click();
+        type(QStringLiteral("改了"), QStringLiteral("7"));
+        // A second program instance deletes the entry before this one saves it.
+        QVERIFY(data->run(QStringLiteral("delete from cssz where mc='重要' and lx=0")));
+        button("Cmd_saveuser")->click();
+        expectMessage(QStringLiteral("保存失败！错误信息:") + kCrLf + QStringLiteral("该条目已不存在。"), QStringLiteral("警告！"));
+        expectMode(frmCssz::Mode::Editing);
+        QVERIFY(data->column(QStringLiteral("select id from cssz where mc='改了'")).isEmpty());
+    }
+
     void revertRestoresStoredValues()
     {
         openForm();

@@ -144,7 +144,7 @@ private Q_SLOTS:
         // The store gives the same answer without the dialog.
         vl::DbConnection cn(data->path, kv::DbPassword);
         QList<kv::FoundCustomer> found;
-        QVERIFY(kv::CustomerFinder(cn).find(keyword, found));
+        QCOMPARE(kv::CustomerFinder(cn).find(keyword, found), kv::Outcome::Done);
         QStringList storeIds;
         for (const auto &c : found)
             storeIds << QString::number(c.id);

@@ -1,6 +1,7 @@
 // Clearing business data: the question, the automatic backup, one transaction for the deletes,
 // and what is kept.
 #include "support/AccountSetContents.h"
+#include "app/data/Dbms.h"
 #include "app/main/MDIForm1.h"
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/DataClear.h"
@@ -13,6 +14,13 @@ namespace {
 
 const QString kQuestion = QStringLiteral("客户信息及相关业务信息将被删除!") + QStringLiteral("\r\n\r\n") + QStringLiteral("是否继续?");
 const QString kBackupPrefix = QStringLiteral("客户管理数据备份_bak");
+
+// The next number of `counter` in the account set in use; 0 when none could be taken.
+qint64 nextId(const QString &counter)
+{
+    auto cn = kv::OpenClientConnection();
+    return kv::GetNewId(cn, counter).value_or(0);
+}
 
 }  // namespace
 
@@ -106,8 +114,7 @@ private Q_SLOTS:
 
     void clearingEmptiesBusinessDataAndKeepsTheRest()
     {
-        QString err;
-        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err), QStringLiteral("25"));  // 12 customers, 12 categories, this one
+        QCOMPARE(nextId(QStringLiteral("CustomLb")), 25);  // 12 customers, 12 categories, this one
         const QStringList before = kvtest::snapshot(m_accountSet);
         QStringList keptBefore;
         for (const QString &row : before) {
@@ -138,9 +145,9 @@ private Q_SLOTS:
         QVERIFY(kvtest::rowCount(m_accountSet, QStringLiteral("apower")) > 0);
 
         // Numbers go on from where they were.
-        QCOMPARE(kv::GetNewId(QStringLiteral("CustomLb"), err).toInt(), 26);
-        QCOMPARE(kv::GetNewId(QStringLiteral("ACustomOperation"), err).toInt(), 13);
-        QCOMPARE(kv::GetNewId(QStringLiteral("prompt"), err).toInt(), 13);
+        QCOMPARE(nextId(QStringLiteral("CustomLb")), 26);
+        QCOMPARE(nextId(QStringLiteral("ACustomOperation")), 13);
+        QCOMPARE(nextId(QStringLiteral("prompt")), 13);
 
         // The automatic backup holds the data as it was, encrypted, in the program folder.
         const QStringList backups = automaticBackups();

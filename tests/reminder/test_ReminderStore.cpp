@@ -4,6 +4,7 @@
 #include "ReminderFixture.h"
 #include "app/reminder/BirthdayStore.h"
 #include "app/reminder/ReminderStore.h"
+#include "app/data/Dbms.h"
 
 namespace {
 
@@ -65,9 +66,10 @@ private Q_SLOTS:
         QVERIFY(data->addReminder(11, QStringLiteral("无类别"), QDate(2026, 1, 5), 1, 0));
         QVERIFY(data->run(QStringLiteral("update prompt set tag=null where id=11"), {}));
 
-        kv::ReminderStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         QList<kv::Reminder> rows;
-        QVERIFY2(store.all(rows), qPrintable(store.errorText()));
+        QVERIFY2(store.all(rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         // One customer's reminders by date (equal dates by number), then all customers, then
         // nobody, each of those in the order entered; the deleted customer's and the one
         // without a customer number are not listed.
@@ -134,9 +136,10 @@ private Q_SLOTS:
         QVERIFY(data->addReminder(10, QStringLiteral("试验"), rq, khid, 0));
         QVERIFY(data->addReminder(11, QStringLiteral("全体"), rq, 0, 1));
         QVERIFY(data->addReminder(12, QStringLiteral("自己"), rq, 0, 2));
-        kv::ReminderStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         QList<kv::Reminder> rows;
-        QVERIFY2(store.dueOn(QDate(2026, 3, 7), rows), qPrintable(store.errorText()));
+        QVERIFY2(store.dueOn(QDate(2026, 3, 7), rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         QCOMPARE(listed(rows), expected);
     }
 
@@ -163,9 +166,10 @@ private Q_SLOTS:
         QVERIFY(data->addCustomer(5, "C5", "旧格式", QStringLiteral("1992/2/29"), y));
         QVERIFY(data->addCustomer(6, "C6", "无生日", QVariant(), y));
         QVERIFY(data->addCustomer(7, "C7", "空标志", QDate(1988, 2, 29), QString()));
-        kv::BirthdayStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::BirthdayStore store(cn);
         QList<kv::BirthdayCustomer> rows;
-        QVERIFY2(store.on(day, rows), qPrintable(store.errorText()));
+        QVERIFY2(store.on(day, rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         QCOMPARE(ids(rows), expected);
     }
 
@@ -174,9 +178,10 @@ private Q_SLOTS:
         QVERIFY(data->run(QStringLiteral("insert into Acustom(ID,number1,name1,jm,birthDate,birthday_prompt,address,tel1,"
                                          "tel2,tel3,yb,lxr) values(8,'K8','丙公司','BGS','1980-05-06','Y','人民路1号',"
                                          "'010-1','010-2','010-3','100000','王先生')")));
-        kv::BirthdayStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::BirthdayStore store(cn);
         QList<kv::BirthdayCustomer> rows;
-        QVERIFY(store.on(QDate(2026, 5, 6), rows));
+        QCOMPARE(store.on(QDate(2026, 5, 6), rows), kv::Outcome::Done);
         QCOMPARE(rows.size(), 1);
         const kv::BirthdayCustomer &c = rows.first();
         QCOMPARE(QStringList({c.number1, c.name1, c.jm, c.address, c.tel1, c.tel2, c.yb, c.lxr}),
@@ -211,20 +216,22 @@ private Q_SLOTS:
         QVERIFY(data->run(sql, {3, "K3", "a_b商店", "xyz", null, null}));
         QVERIFY(data->run(sql, {4, "K4", null, null, null, null}));  // nothing to search in
         QVERIFY(data->run(sql, {5, "K5", "aXb商店", null, "长安街1000号", null}));
-        kv::BirthdayStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::BirthdayStore store(cn);
         QList<kv::BirthdayCustomer> rows;
-        QVERIFY2(store.on(QDate(2026, 7, 1), filter, rows), qPrintable(store.errorText()));
+        QVERIFY2(store.on(QDate(2026, 7, 1), filter, rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         QCOMPARE(ids(rows), expected);
     }
 
     void saveChangeAndDelete()
     {
         QVERIFY(data->addCustomer(5, QStringLiteral("C005"), QStringLiteral("丁公司")));
-        kv::ReminderStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         const QString text = QStringLiteral("It's 100% _done_ \\ ok");
         qint64 first = 0, second = 0;
-        QVERIFY2(store.add(text, QDate(2026, 4, 1), kv::TargetOf(false, "5"), &first), qPrintable(store.errorText()));
-        QVERIFY(store.add(QStringLiteral("全体"), QDate(2026, 4, 2), kv::TargetOf(true, "5"), &second));
+        QVERIFY2(store.add(text, QDate(2026, 4, 1), kv::TargetOf(false, "5"), &first) == kv::Outcome::Done, qPrintable(store.errorText()));
+        QCOMPARE(store.add(QStringLiteral("全体"), QDate(2026, 4, 2), kv::TargetOf(true, "5"), &second), kv::Outcome::Done);
         // Numbers come from the counter 'prompt', one after the other.
         QCOMPARE(second, first + 1);
         QCOMPARE(data->column("select maxid from idtable where tablename='prompt'"), QStringList{QString::number(second)});
@@ -232,16 +239,16 @@ private Q_SLOTS:
         QCOMPARE(data->storedReminder(second), QStringLiteral("%1|0|1|全体|2026-04-02").arg(second));
 
         QList<kv::Reminder> rows;
-        QVERIFY(store.all(rows));
+        QCOMPARE(store.all(rows), kv::Outcome::Done);
         QCOMPARE(rows.first().content, text);
         QCOMPARE(rows.first().number1, QStringLiteral("C005"));
 
-        QVERIFY(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, "")));
+        QCOMPARE(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, "")), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|0|2|改'为无|2026-05-01").arg(first));
-        QVERIFY(store.change(first, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, "5")));
+        QCOMPARE(store.change(first, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, "5")), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|5|0|改回|2026-05-01").arg(first));
 
-        QVERIFY(store.remove(first));
+        QCOMPARE(store.remove(first), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QString());
         QCOMPARE(data->storedReminder(second).isEmpty(), false);
     }
@@ -250,15 +257,14 @@ private Q_SLOTS:
     {
         QVERIFY(data->addCustomer(5, QStringLiteral("C005"), QStringLiteral("丁公司")));
         QVERIFY(data->addReminder(1, QStringLiteral("旧"), QDate(2026, 1, 1), 0, 2));
-        kv::ReminderStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         // A reminder removed meanwhile is not brought back by saving it.
-        QVERIFY(!store.change(42, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "")));
-        QCOMPARE(store.errorText(), QStringLiteral("该提醒已不存在。"));
+        QCOMPARE(store.change(42, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "")), kv::Outcome::Gone);
         QCOMPARE(data->storedReminder(42), QString());
         // A customer deleted meanwhile: the reminder would never be listed.
-        QVERIFY(!store.add(QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")));
-        QCOMPARE(store.errorText(), QStringLiteral("该客户已不存在。"));
-        QVERIFY(!store.change(1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")));
+        QCOMPARE(store.add(QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")), kv::Outcome::Dangling);
+        QCOMPARE(store.change(1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")), kv::Outcome::Dangling);
         QCOMPARE(data->storedReminder(1), QStringLiteral("1|0|2|旧|2026-01-01"));
         QCOMPARE(data->column("select count(*) from prompt"), QStringList{"1"});
     }
@@ -266,11 +272,12 @@ private Q_SLOTS:
     void databaseErrorIsReported()
     {
         QVERIFY(data->run(QStringLiteral("drop table prompt")));
-        kv::ReminderStore store;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
         QList<kv::Reminder> rows;
-        QVERIFY(!store.all(rows));
+        QCOMPARE(store.all(rows), kv::Outcome::Failed);
         QVERIFY2(store.errorText().contains(QStringLiteral("prompt")), qPrintable(store.errorText()));
-        QVERIFY(!store.add(QStringLiteral("x"), QDate(2026, 1, 1), kv::TargetOf(false, "")));
+        QCOMPARE(store.add(QStringLiteral("x"), QDate(2026, 1, 1), kv::TargetOf(false, "")), kv::Outcome::Failed);
         QVERIFY(store.errorText().contains(QStringLiteral("prompt")));
     }
 };

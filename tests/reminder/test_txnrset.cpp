@@ -387,6 +387,33 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    void savingWhatWasDeletedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("deletion");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the reminder") << "delete from prompt where id=3" << "该提醒已不存在。";
+        QTest::newRow("its customer") << "delete from Acustom where ID=1" << "该客户已不存在。";
+    }
+
+    void savingWhatWasDeletedMeanwhile()
+    {
+        // A second program instance deletes the reminder, or its customer, while it is edited.
+        QFETCH(QString, deletion);
+        QFETCH(QString, reason);
+        kvtest::MessageRecorder messages;
+        txnrset form;
+        form.show();
+        clickRow(form, rowOfKey(form, "k3"));
+        form.Cmd_edit->click();
+        form.Txt_content->setText(QStringLiteral("改过"));
+        QVERIFY(data->run(deletion));
+        form.Cmd_saveuser->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败！错误信息:\r\n") + reason});
+        QCOMPARE(messages.last().title, QStringLiteral("警告！"));
+        QCOMPARE(form.mode(), kv::EditState::Editing);
+        QCOMPARE(data->column("select count(*) from prompt where content='改过'"), QStringList{"0"});
+    }
+
     void columnWidthsKept()
     {
         {

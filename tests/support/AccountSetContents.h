@@ -46,30 +46,29 @@ inline bool addBusinessRows(const QString &path, int customers, const QString &t
     if (!cn.isOpen())
         return false;
     vl::Transaction tx(cn);
-    QString err;
     for (int i = 0; i < customers; ++i) {
-        const QString classId = kv::GetNewId(cn, QStringLiteral("CustomLb"), err);
-        const QString customId = kv::GetNewId(cn, QStringLiteral("CustomLb"), err);
-        const QString operationId = kv::GetNewId(cn, QStringLiteral("ACustomOperation"), err);
-        const QString promptId = kv::GetNewId(cn, QStringLiteral("prompt"), err);
-        if (classId.isEmpty() || customId.isEmpty() || operationId.isEmpty() || promptId.isEmpty())
+        const qint64 classId = kv::GetNewId(cn, QStringLiteral("CustomLb")).value_or(0);
+        const qint64 customId = kv::GetNewId(cn, QStringLiteral("CustomLb")).value_or(0);
+        const qint64 operationId = kv::GetNewId(cn, QStringLiteral("ACustomOperation")).value_or(0);
+        const qint64 promptId = kv::GetNewId(cn, QStringLiteral("prompt")).value_or(0);
+        if (classId == 0 || customId == 0 || operationId == 0 || promptId == 0)
             return false;
         const QString name = tag + QStringLiteral("客户'%1").arg(i);
         const bool ok = cn.exec(QStringLiteral("insert into CustomLb(id,parentid,code,mc) values(?,0,?,?)"),
-                                {classId.toInt(), QStringLiteral("L%1").arg(i), tag + QStringLiteral("类别")})
+                                {classId, QStringLiteral("L%1").arg(i), tag + QStringLiteral("类别")})
                             .isActive()
             && cn.exec(QStringLiteral("insert into Acustom(ID,number1,name1,address,bz) values(?,?,?,?,?)"),
-                       {customId.toInt(), tag + QString::number(i), name, QStringLiteral("地址 100%"),
+                       {customId, tag + QString::number(i), name, QStringLiteral("地址 100%"),
                         QString(200, QChar(u'备'))})
                    .isActive()
             && cn.exec(QStringLiteral("insert into ACustomAndClass(custom_id,customclass_id) values(?,?)"),
-                       {customId.toInt(), classId.toInt()})
+                       {customId, classId})
                    .isActive()
             && cn.exec(QStringLiteral("insert into ACustomOperation(id,Custom_Id,rq,nr,je) values(?,?,?,?,?)"),
-                       {operationId.toInt(), customId.toInt(), QStringLiteral("2024-03-07 15:30:12"), name, 12.5})
+                       {operationId, customId, QStringLiteral("2024-03-07 15:30:12"), name, 12.5})
                    .isActive()
             && cn.exec(QStringLiteral("insert into prompt(id,content,rq,khid,tag) values(?,?,?,?,0)"),
-                       {promptId.toInt(), name, QStringLiteral("2024-03-08"), customId.toInt()})
+                       {promptId, name, QStringLiteral("2024-03-08"), customId})
                    .isActive();
         if (!ok)
             return false;
