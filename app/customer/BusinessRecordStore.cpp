@@ -1,13 +1,13 @@
 #include "app/customer/BusinessRecordStore.h"
 
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <cmath>
-
-#include <QSqlQuery>
 
 namespace kv {
 
@@ -30,9 +30,44 @@ std::optional<double> ParseAmount(const QString &text)
 
 namespace {
 
+namespace B = BusinessRecordColumn;
+
 QVariant amount(const BusinessRecord &r) { return r.je.isValid() && !r.je.isNull() ? QVariant(r.je.toDouble()) : QVariant(0.0); }
 
-QString dateText(const BusinessRecord &r) { return r.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+// One value per declared column but the key, in the declared order: the date as
+// 'yyyy-mm-dd hh:mm:ss', visit type, business type and negotiation result trimmed, the other
+// texts as typed.
+QVariantList columnValues(const BusinessRecord &r)
+{
+    QVariantList values;
+    for (const QString &column : kBusinessRecordTable.columns) {
+        if (column == B::Custom_Id)
+            values << r.customerId;
+        else if (column == B::rq)
+            values << r.rq.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        else if (column == B::manager)
+            values << r.manager;
+        else if (column == B::lx)
+            values << r.lx.trimmed();
+        else if (column == B::zyd)
+            values << r.zyd;
+        else if (column == B::myd)
+            values << r.myd;
+        else if (column == B::yhd)
+            values << r.yhd;
+        else if (column == B::nr)
+            values << r.nr;
+        else if (column == B::je)
+            values << amount(r);
+        else if (column == B::ywlx)
+            values << r.ywlx.trimmed();
+        else if (column == B::qtjg)
+            values << r.qtjg.trimmed();
+        else
+            Q_ASSERT_X(false, "BusinessRecordStore", qPrintable(column));
+    }
+    return values;
+}
 
 }  // namespace
 
@@ -44,12 +79,7 @@ Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
     const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("ACustomOperation"));
     if (!id)
         return fail();
-    if (!m_cn.exec(QStringLiteral("insert into ACustomOperation(qtjg,Custom_Id,id,rq,manager,nr,LX,zyd,yhd,myd,je,ywlx)"
-                                  " values(?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {r.qtjg.trimmed(), r.customerId, *id, dateText(r), r.manager, r.nr, r.lx.trimmed(), r.zyd,
-                    r.yhd, r.myd, amount(r), r.ywlx.trimmed()})
-             .isActive()
-        || !tx.commit())
+    if (!m_cn.exec(kBusinessRecordTable.insertSql(), QVariantList{*id} + columnValues(r)).isActive() || !tx.commit())
         return fail();
     newId = *id;
     return Outcome::Done;
@@ -57,10 +87,7 @@ Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
 
 Outcome BusinessRecordStore::update(const BusinessRecord &r)
 {
-    QSqlQuery q = m_cn.exec(QStringLiteral("update ACustomOperation set Custom_Id=?,je=?,lx=?,ywlx=?,qtjg=?,manager=?,nr=?,"
-                                           "rq=?,myd=?,zyd=?,yhd=? where ID=?"),
-                            {r.customerId, amount(r), r.lx.trimmed(), r.ywlx.trimmed(), r.qtjg.trimmed(), r.manager, r.nr,
-                             dateText(r), r.myd, r.zyd, r.yhd, r.id});
+    QSqlQuery q = m_cn.exec(kBusinessRecordTable.updateSql(), columnValues(r) + QVariantList{r.id});
     if (!q.isActive())
         return fail();
     return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
@@ -77,25 +104,26 @@ Outcome BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
 {
     out.clear();
     // Served by the index on (Custom_Id, rq).
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,rq,manager,lx,zyd,myd,yhd,nr,je,ywlx,qtjg from ACustomOperation"
-                                           " where Custom_Id=? order by rq,id"),
+    QSqlQuery q = m_cn.exec(kBusinessRecordTable.selectSql() + QStringLiteral(" where Custom_Id=? order by rq,id"),
                             {customerId});
     if (!q.isActive())
         return fail();
+    const RowReader row(q);
     while (q.next()) {
         BusinessRecord r;
-        r.id = q.value(0).toLongLong();
+        r.id = row.number(B::id);
         r.customerId = customerId;
-        r.rq = q.value(1).toDateTime();
-        r.manager = q.value(2).toString();
-        r.lx = q.value(3).toString();
-        r.zyd = q.value(4).toString();
-        r.myd = q.value(5).toString();
-        r.yhd = q.value(6).toString();
-        r.nr = q.value(7).toString();
-        r.je = q.value(8).isNull() ? QVariant() : q.value(8);
-        r.ywlx = q.value(9).toString();
-        r.qtjg = q.value(10).toString();
+        r.rq = row.value(B::rq).toDateTime();
+        r.manager = row.text(B::manager);
+        r.lx = row.text(B::lx);
+        r.zyd = row.text(B::zyd);
+        r.myd = row.text(B::myd);
+        r.yhd = row.text(B::yhd);
+        r.nr = row.text(B::nr);
+        const QVariant je = row.value(B::je);
+        r.je = je.isNull() ? QVariant() : je;
+        r.ywlx = row.text(B::ywlx);
+        r.qtjg = row.text(B::qtjg);
         out.append(std::move(r));
     }
     return Outcome::Done;

@@ -1,66 +1,88 @@
 #include "app/customer/CustomerStore.h"
 
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlError>
-#include <QStringList>
-
 #include <QSqlQuery>
 
 namespace kv {
 
 namespace {
 
-// The text columns in the order of the statements below, each with whether its box is written
-// trimmed when a customer is added and when one is edited.
-struct Column {
-    const char *name;
+namespace C = CustomerColumn;
+
+// The text columns of Acustom with the field each is written from and read into, and whether
+// its box is written trimmed when a customer is added and when one is edited.
+struct TextColumn {
+    const QString &name;
     QString CustomerRecord::*field;
     bool trimOnAdd;
     bool trimOnEdit;
 };
-const Column kColumns[] = {
-    {"number1", &CustomerRecord::number1, true, false}, {"name1", &CustomerRecord::name1, false, false},
-    {"jm", &CustomerRecord::jm, true, true},            {"jc", &CustomerRecord::jc, true, true},
-    {"address", &CustomerRecord::address, false, true}, {"bz", &CustomerRecord::bz, false, false},
-    {"lxr", &CustomerRecord::lxr, false, true},         {"tel1", &CustomerRecord::tel1, false, true},
-    {"tel2", &CustomerRecord::tel2, true, true},        {"tel3", &CustomerRecord::tel3, true, true},
-    {"mobile", &CustomerRecord::mobile, false, false},  {"fax", &CustomerRecord::fax, false, false},
-    {"email", &CustomerRecord::email, false, false},    {"yb", &CustomerRecord::yb, false, false},
-    {"zyd", &CustomerRecord::zyd, false, false},        {"myd", &CustomerRecord::myd, false, true},
-    {"yhd", &CustomerRecord::yhd, false, true},         {"khly", &CustomerRecord::khly, false, true},
-    {"homeTel", &CustomerRecord::homeTel, true, true},  {"msn", &CustomerRecord::msn, true, true},
-    {"QQ", &CustomerRecord::qq, true, true},            {"zhpj", &CustomerRecord::zhpj, true, true},
-};
+const std::vector<TextColumn> &textColumns()
+{
+    static const std::vector<TextColumn> columns{
+        {C::number1, &CustomerRecord::number1, true, false}, {C::name1, &CustomerRecord::name1, false, false},
+        {C::jm, &CustomerRecord::jm, true, true},            {C::jc, &CustomerRecord::jc, true, true},
+        {C::address, &CustomerRecord::address, false, true}, {C::bz, &CustomerRecord::bz, false, false},
+        {C::lxr, &CustomerRecord::lxr, false, true},         {C::tel1, &CustomerRecord::tel1, false, true},
+        {C::tel2, &CustomerRecord::tel2, true, true},        {C::tel3, &CustomerRecord::tel3, true, true},
+        {C::mobile, &CustomerRecord::mobile, false, false},  {C::fax, &CustomerRecord::fax, false, false},
+        {C::email, &CustomerRecord::email, false, false},    {C::yb, &CustomerRecord::yb, false, false},
+        {C::zyd, &CustomerRecord::zyd, false, false},        {C::myd, &CustomerRecord::myd, false, true},
+        {C::yhd, &CustomerRecord::yhd, false, true},         {C::khly, &CustomerRecord::khly, false, true},
+        {C::homeTel, &CustomerRecord::homeTel, true, true},  {C::msn, &CustomerRecord::msn, true, true},
+        {C::QQ, &CustomerRecord::qq, true, true},            {C::zhpj, &CustomerRecord::zhpj, true, true},
+    };
+    return columns;
+}
 
-QString prompt(const CustomerRecord &c) { return c.birthdayPrompt == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"); }
+// The value written into `column` (a declared column but the key).
+QVariant columnValue(const QString &column, const CustomerRecord &c, bool adding)
+{
+    if (column == C::birthday_prompt)
+        return c.birthdayPrompt == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+    if (column == C::birthDate)  // a date not stored stays NULL; a date in the one form the driver reads back
+        return c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(QMetaType(QMetaType::QDate));
+    for (const TextColumn &t : textColumns()) {
+        if (t.name == column) {
+            const QString &text = c.*(t.field);
+            return (adding ? t.trimOnAdd : t.trimOnEdit) ? text.trimmed() : text;
+        }
+    }
+    Q_ASSERT_X(false, "CustomerStore", qPrintable(column));
+    return {};
+}
 
-// A date not stored stays NULL; a date is written in the one form the driver reads back.
-QVariant birthDate(const CustomerRecord &c) { return c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(QMetaType(QMetaType::QDate)); }
+// One value per declared column but the key, in the declared order.
+QVariantList columnValues(const CustomerRecord &c, bool adding)
+{
+    QVariantList values;
+    values.reserve(kCustomerTable.columns.size());
+    for (const QString &column : kCustomerTable.columns)
+        values << columnValue(column, c, adding);
+    return values;
+}
 
 }  // namespace
 
 Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categoryIds)
 {
     categoryIds.clear();
-    QSqlQuery q = m_cn.exec(QStringLiteral("select ID,number1,name1,jm,jc,address,tel1,tel2,tel3,mobile,homeTel,fax,"
-                                           "email,yb,lxr,bz,zyd,myd,yhd,khly,zhpj,QQ,msn,birthDate,birthday_prompt"
-                                           " from Acustom where ID=?"),
-                            {id});
+    QSqlQuery q = m_cn.exec(kCustomerTable.selectSql() + QStringLiteral(" where ID=?"), {id});
     if (!q.isActive())
         return fail();
     if (!q.next())
         return Outcome::Gone;
+    const RowReader row(q);
     CustomerRecord c;
-    int i = 0;
-    c.id = q.value(i++).toLongLong();
-    for (QString *field : {&c.number1, &c.name1, &c.jm, &c.jc, &c.address, &c.tel1, &c.tel2, &c.tel3, &c.mobile,
-                           &c.homeTel, &c.fax, &c.email, &c.yb, &c.lxr, &c.bz, &c.zyd, &c.myd, &c.yhd, &c.khly,
-                           &c.zhpj, &c.qq, &c.msn})
-        *field = q.value(i++).toString();
-    c.birthDate = q.value(i++).toDate();
-    c.birthdayPrompt = q.value(i++).toString();
+    c.id = row.number(C::ID);
+    for (const TextColumn &t : textColumns())
+        c.*(t.field) = row.text(t.name);
+    c.birthDate = row.value(C::birthDate).toDate();
+    c.birthdayPrompt = row.text(C::birthday_prompt);
 
     QSqlQuery classes = m_cn.exec(
         QStringLiteral("select customclass_id from ACustomAndClass where custom_id=? order by rowid"), {id});
@@ -76,14 +98,14 @@ bool CustomerStore::fileIn(qint64 id, const QList<qint64> &categoryIds)
 {
     QSqlQuery insert = m_cn.query();
     if (!insert.prepare(QStringLiteral("insert into AcustomAndClass(custom_id,customclass_id) values(?,?)"))) {
-        m_error = vl::describeError(insert.lastError());
+        fail(vl::describeError(insert.lastError()));
         return false;
     }
     for (qint64 category : categoryIds) {
         insert.bindValue(0, id);
         insert.bindValue(1, category);
         if (!insert.exec()) {
-            m_error = vl::describeError(insert.lastError());
+            fail(vl::describeError(insert.lastError()));
             return false;
         }
     }
@@ -104,29 +126,8 @@ Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &
     const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("CustomLb"));
     if (!id)
         return fail();
-
-    QStringList names{QStringLiteral("id")};
-    QStringList marks{QStringLiteral("?")};
-    QSqlQuery insert = m_cn.query();
-    for (const Column &c : kColumns) {
-        names << QString::fromLatin1(c.name);
-        marks << QStringLiteral("?");
-    }
-    names << QStringLiteral("birthday_prompt") << QStringLiteral("birthDate");
-    marks << QStringLiteral("?") << QStringLiteral("?");
-    if (!insert.prepare(QStringLiteral("insert into Acustom(%1) values(%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
-        m_error = vl::describeError(insert.lastError());
-        return Outcome::Failed;
-    }
-    insert.addBindValue(*id);
-    for (const Column &c : kColumns)
-        insert.addBindValue(c.trimOnAdd ? (customer.*(c.field)).trimmed() : customer.*(c.field));
-    insert.addBindValue(prompt(customer));
-    insert.addBindValue(birthDate(customer));
-    if (!insert.exec()) {
-        m_error = vl::describeError(insert.lastError());
-        return Outcome::Failed;
-    }
+    if (!m_cn.exec(kCustomerTable.insertSql(), QVariantList{*id} + columnValues(customer, true)).isActive())
+        return fail();
     if (!fileIn(*id, categoryIds))
         return Outcome::Failed;
     if (!tx.commit())
@@ -140,24 +141,9 @@ Outcome CustomerStore::update(qint64 id, const CustomerRecord &customer, const Q
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();
-    QStringList sets;
-    for (const Column &c : kColumns)
-        sets << QString::fromLatin1(c.name) + QStringLiteral("=?");
-    sets << QStringLiteral("birthday_prompt=?") << QStringLiteral("birthDate=?");
-    QSqlQuery update = m_cn.query();
-    if (!update.prepare(QStringLiteral("update Acustom set %1 where ID=?").arg(sets.join(QLatin1Char(','))))) {
-        m_error = vl::describeError(update.lastError());
-        return Outcome::Failed;
-    }
-    for (const Column &c : kColumns)
-        update.addBindValue(c.trimOnEdit ? (customer.*(c.field)).trimmed() : customer.*(c.field));
-    update.addBindValue(prompt(customer));
-    update.addBindValue(birthDate(customer));
-    update.addBindValue(id);
-    if (!update.exec()) {
-        m_error = vl::describeError(update.lastError());
-        return Outcome::Failed;
-    }
+    QSqlQuery update = m_cn.exec(kCustomerTable.updateSql(), columnValues(customer, false) + QVariantList{id});
+    if (!update.isActive())
+        return fail();
     if (update.numRowsAffected() == 0)
         return Outcome::Gone;
     if (!m_cn.exec(QStringLiteral("delete from AcustomAndClass where custom_id=?"), {id}).isActive())
