@@ -286,7 +286,7 @@ void customerForm()
                            kvbench::compareRuns(
                                g_runs,
                                [&] {
-                                   form->FindNode(QString::number(customer));
+                                   form->FindNode(customer);
                                    settle();
                                },
                                [&] { loadFloor(*raw, customer); }),
@@ -324,7 +324,7 @@ void saves()
         FrmCustom form;
         form.show();
         settle();
-        form.FindNode(QString::number(customer));
+        form.FindNode(customer);
         settle();
         // A customer save: its statements, then what showing the trees again reads.
         kvbench::printCompared(QStringLiteral("save a customer (edit, save: trees rebuilt, paint)"),

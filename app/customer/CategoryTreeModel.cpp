@@ -315,8 +315,8 @@ QVariant CategoryTreeModel::data(const QModelIndex &index, int role) const
         return {};
     case KeyRole:
         return customer ? QStringLiteral("m%1").arg(n.serial) : QStringLiteral("k%1").arg(n.number);
-    case TagRole:
-        return customer ? QString::number(n.number) : QString();
+    case CustomerRole:
+        return customer ? n.number : qint64(0);
     case ImageRole:
         return imageIndex(n);
     default:

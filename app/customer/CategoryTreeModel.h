@@ -2,7 +2,7 @@
 // The category tree of the customer form, in two forms: the main tree (categories with their
 // customers as leaves) and the check tree (categories only, each with a check box). Every node
 // has a key: "k0" for the root "客户类别", "k" + number for a category, "m" + running number for
-// a customer node; a customer node's tag is the customer number, a category's tag is empty.
+// a customer node; a customer node carries the customer's number, other nodes 0.
 // The whole tree is built in one batch from the category rows and the memberships.
 #include "app/customer/CustomerRecords.h"
 
@@ -20,7 +20,7 @@ public:
     enum class Kind { CustomerTree, CheckTree };
     enum Role {
         KeyRole = Qt::UserRole + 1,  // "k0", "k12", "m3"
-        TagRole,                     // the customer number of a customer node, else empty
+        CustomerRole,                // the customer number of a customer node (qint64), else 0
         ImageRole,                   // the node's image index (1 to 5)
     };
 
@@ -46,7 +46,8 @@ public:
     // 0 for the root, 1 to 3 for categories, kCustomerLevel for customers.
     static int level(const QModelIndex &node);
     static QString key(const QModelIndex &node) { return node.data(KeyRole).toString(); }
-    static QString tag(const QModelIndex &node) { return node.data(TagRole).toString(); }
+    // The customer number of a customer node; 0 for the root and the categories.
+    static qint64 customerId(const QModelIndex &node) { return node.data(CustomerRole).toLongLong(); }
     // The number behind a node's key (0 for the root).
     qint64 number(const QModelIndex &node) const;
 

@@ -160,7 +160,7 @@ void CategoryTrees::showMenu(const QPoint &position)
         TVw1->selectionModel()->clear();
     m_selecting = false;
     const QModelIndex selected = selectedNode();
-    if (selected.isValid() && !CategoryTreeModel::tag(selected).trimmed().isEmpty())
+    if (selected.isValid() && CategoryTreeModel::customerId(selected) != 0)
         return;  // a customer node has no menu
     menuLB->popup(TVw1->viewport()->mapToGlobal(position));
 }
@@ -168,10 +168,10 @@ void CategoryTrees::showMenu(const QPoint &position)
 void CategoryTrees::addCategory()
 {
     const QModelIndex node = selectedNode();
-    QString parentId = QStringLiteral("0");
+    qint64 parentId = 0;
     QString parentName;
     if (node.isValid()) {
-        if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+        if (CategoryTreeModel::customerId(node) != 0) {
             vl::MsgBox(QStringLiteral("请选择上级类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
             return;
         }
@@ -181,7 +181,7 @@ void CategoryTrees::addCategory()
                 return;
             }
             parentName = node.data().toString();
-            parentId = CategoryTreeModel::key(node).mid(1);
+            parentId = m_customers->number(node);
         }
     }
     frmLbAddorEdit dialog(this, m_form);
@@ -204,13 +204,13 @@ void CategoryTrees::editCategory()
     const QModelIndex node = selectedNode();
     if (!node.isValid() || CategoryTreeModel::key(node) == QLatin1String("k0"))
         return;
-    if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+    if (CategoryTreeModel::customerId(node) != 0) {
         vl::MsgBox(QStringLiteral("请选择类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
         return;
     }
     frmLbEdit dialog(this, m_form);
     dialog.ParentName = node.parent().isValid() ? node.parent().data().toString() : QString();
-    dialog.CategoryId = CategoryTreeModel::key(node).mid(1);
+    dialog.CategoryId = m_customers->number(node);
     dialog.OldName = node.data().toString();
     dialog.exec();
     Init_tree();
@@ -230,7 +230,7 @@ void CategoryTrees::deleteCategory()
     const QModelIndex node = selectedNode();
     if (!node.isValid() || CategoryTreeModel::key(node) == QLatin1String("k0"))
         return;
-    if (!CategoryTreeModel::tag(node).trimmed().isEmpty()) {
+    if (CategoryTreeModel::customerId(node) != 0) {
         vl::MsgBox(QStringLiteral("您选择的不是类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
         return;
     }

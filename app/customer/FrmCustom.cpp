@@ -197,9 +197,7 @@ void FrmCustom::nodeClick(const QModelIndex &node)
 {
     if (!node.isValid())
         return;
-    bool isCustomer = false;
-    const qint64 id = CategoryTreeModel::tag(node).toLongLong(&isCustomer);
-    loadCustomer(isCustomer ? id : 0);
+    loadCustomer(CategoryTreeModel::customerId(node));
 }
 
 bool FrmCustom::loadCustomer(qint64 id)
@@ -388,14 +386,10 @@ void FrmCustom::nameLeft()
     SSTab1->txtJm->setText(m_pinyin->Get_txt_jm(SSTab1->Txt_Name1->text().trimmed()));
 }
 
-void FrmCustom::FindNode(const QString &strMc)
+void FrmCustom::FindNode(qint64 customerId)
 {
     kv::BusyGuard busy;
-    bool ok = false;
-    const qint64 id = strMc.trimmed().toLongLong(&ok);
-    if (!ok)
-        return;
-    const QModelIndexList nodes = trees->selectCustomerNodes(id);
+    const QModelIndexList nodes = trees->selectCustomerNodes(customerId);
     if (!nodes.isEmpty())
         nodeClick(nodes.first());
 }
@@ -426,7 +420,7 @@ void FrmCustom::quickSearch()
         vl::MsgBox(QStringLiteral("没有查到与您输入的关键词相匹配的客户信息！"), vl::MsgButtons::Ok,
                    vl::MsgIcon::Information, QStringLiteral("警告"));
     } else if (ids.size() == 1) {
-        FindNode(QString::number(ids.first()));
+        FindNode(ids.first());
     } else {
         openFind();
     }

@@ -31,7 +31,7 @@ public:
 
     // Selects every node of customer `strMc` (its number as text), paints them red and loads
     // the customer once.
-    void FindNode(const QString &strMc);
+    void FindNode(qint64 customerId);
 
     // Closing keeps the list's column widths.
     void done(int result) override;

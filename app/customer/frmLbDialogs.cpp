@@ -71,7 +71,7 @@ void frmLbAddorEdit::showEvent(QShowEvent *event)
 
 void frmLbAddorEdit::addCategory()
 {
-    const qint64 parentId = ParentId.toLongLong();
+    const qint64 parentId = ParentId;
     const QString name = txtLb->text().trimmed();
     qint64 newId = 0;
     kv::Outcome outcome;
@@ -155,7 +155,7 @@ void frmLbEdit::renameCategory()
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        outcome = store.rename(CategoryId.toLongLong(), name);
+        outcome = store.rename(CategoryId, name);
         error = store.errorText();
     }
     if (outcome == kv::Outcome::Failed) {

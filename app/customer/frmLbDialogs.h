@@ -15,7 +15,7 @@ class frmLbAddorEdit : public QDialog
 public:
     frmLbAddorEdit(CategoryTrees *trees, QWidget *parent = nullptr);
 
-    QString ParentId = QStringLiteral("0");  // "0": a top-level category
+    qint64 ParentId = 0;  // 0: a top-level category
     QString ParentName;
 
     QLabel *lblParentLb = nullptr;
@@ -39,7 +39,7 @@ public:
     frmLbEdit(CategoryTrees *trees, QWidget *parent = nullptr);
 
     QString ParentName;
-    QString CategoryId;
+    qint64 CategoryId = 0;
     QString OldName;
 
     QLabel *lblParentLb = nullptr;

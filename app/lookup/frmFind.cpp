@@ -114,7 +114,7 @@ void frmFind::pick()
     }
     const int row = selected.first().row();
     ChosenName = m_matches->rows().field(row, kv::FoundCustomers::Name1);
-    ChosenId = QString::number(m_matches->rows().id(row));
+    ChosenId = m_matches->rows().id(row);
     IsChosen = true;
     accept();
 }

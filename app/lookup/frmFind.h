@@ -19,7 +19,7 @@ public:
 
     QString Keyword;     // in: the search text
     QString ChosenName;  // out: name1 of the chosen customer; emptied on each showing
-    QString ChosenId;    // out: ID of the chosen customer; valid only when IsChosen
+    qint64 ChosenId = 0;  // out: ID of the chosen customer; valid only when IsChosen
     bool IsChosen = false;
 
     // The matches: a view over a model of the rows (columns as in kv::FoundCustomerModel).

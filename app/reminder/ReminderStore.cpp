@@ -12,15 +12,13 @@
 
 namespace kv {
 
-ReminderTarget TargetOf(bool allCustomers, const QString &customerId)
+ReminderTarget TargetOf(bool allCustomers, qint64 customerId)
 {
     if (allCustomers)
         return {ReminderKind::AllCustomers, 0};
-    bool ok = false;
-    const qint64 id = customerId.trimmed().toLongLong(&ok);
-    if (!ok || id == 0)
+    if (customerId == 0)
         return {ReminderKind::NoCustomer, 0};
-    return {ReminderKind::OneCustomer, id};
+    return {ReminderKind::OneCustomer, customerId};
 }
 
 namespace {

@@ -21,8 +21,8 @@ struct ReminderTarget {
 
 // What the reminder form's customer controls choose: "全部客户" ticked means all customers,
 // even with a customer shown; otherwise a customer number other than 0 means that customer, and
-// no number (empty, "0" or not a number) means nobody.
-ReminderTarget TargetOf(bool allCustomers, const QString &customerId);
+// 0 (no customer chosen) means nobody.
+ReminderTarget TargetOf(bool allCustomers, qint64 customerId);
 
 // The customer column of reminders about all customers and about nobody.
 inline const QString kAllCustomers = QStringLiteral("全部客户");

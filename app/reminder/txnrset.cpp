@@ -174,7 +174,7 @@ void txnrset::LoadReminders()
 
 void txnrset::ClearInputs()
 {
-    setCustomer(QString(), QString());
+    setCustomer(QString(), 0);
     m_edit->clearBoxes();
 }
 
@@ -190,10 +190,10 @@ void txnrset::modeChanged(kv::EditState state)
     }
 }
 
-void txnrset::setCustomer(const QString &name, const QString &id)
+void txnrset::setCustomer(const QString &name, qint64 id)
 {
     Lbl_wldw->setText(name);
-    Lbl_wldw->setProperty("Tag", id);
+    m_customerId = id;
 }
 
 const kv::Reminder *txnrset::selectedReminder() const
@@ -222,7 +222,7 @@ void txnrset::rowClicked()
         Cmd_edit->setEnabled(false);
         Cmd_delete->setEnabled(false);
         Txt_content->clear();
-        setCustomer(QString(), QString());
+        setCustomer(QString(), 0);
         return;
     }
     Cmd_edit->setEnabled(true);
@@ -234,10 +234,10 @@ void txnrset::rowClicked()
         Chk_full->setChecked(true);
         // No customer stays behind the tick: unticking it later must not bring back the
         // customer of a row clicked before.
-        setCustomer(QString(), QString());
+        setCustomer(QString(), 0);
     } else {
         Chk_full->setChecked(false);
-        setCustomer(r->customer, QString::number(r->khid));
+        setCustomer(r->customer, r->khid);
     }
 }
 
@@ -253,7 +253,7 @@ void txnrset::chooseCustomer()
 void txnrset::allCustomersClicked(bool checked)
 {
     if (checked)
-        setCustomer(QString(), QString());
+        setCustomer(QString(), 0);
 }
 
 void txnrset::addOrCancel()
@@ -293,7 +293,7 @@ void txnrset::save()
         vl::MsgBox(QStringLiteral("提醒消息不能为空!"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
         return;
     }
-    const kv::ReminderTarget target = kv::TargetOf(Chk_full->isChecked(), Lbl_wldw->property("Tag").toString());
+    const kv::ReminderTarget target = kv::TargetOf(Chk_full->isChecked(), m_customerId);
     qint64 id = 0;
     kv::Outcome saved;
     QString error;

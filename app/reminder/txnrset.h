@@ -35,7 +35,7 @@ public:
     QPushButton *Cmd_gys = nullptr;
     QCheckBox *Chk_full = nullptr;
     QLabel *Label2 = nullptr;
-    QLabel *Lbl_wldw = nullptr;  // the chosen customer's name; its "Tag" property holds the customer's ID
+    QLabel *Lbl_wldw = nullptr;  // the chosen customer's name
     QPushButton *Cmd_add = nullptr;
     QPushButton *Cmd_edit = nullptr;
     QPushButton *Cmd_saveuser = nullptr;
@@ -47,6 +47,8 @@ public:
     kv::ReminderListModel *reminders() const { return m_model; }
 
     kv::EditState mode() const;
+    // The number of the customer shown in Lbl_wldw; 0 when none is.
+    qint64 customerId() const { return m_customerId; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,7 +61,7 @@ private:
     void ClearInputs();
     // The list, the customer frame and the commands that need a chosen reminder, for `state`.
     void modeChanged(kv::EditState state);
-    void setCustomer(const QString &name, const QString &id);
+    void setCustomer(const QString &name, qint64 id);
 
     // The reminder of the selected row, or nullptr (nothing selected, or the summary row).
     const kv::Reminder *selectedReminder() const;
@@ -77,4 +79,5 @@ private:
     kv::ReminderListModel *m_model = nullptr;
     kv::ReminderTip *m_tip = nullptr;
     kv::EditMode *m_edit = nullptr;
+    qint64 m_customerId = 0;
 };

@@ -105,12 +105,12 @@ private Q_SLOTS:
                                 "k20 华北[m4 华兴贸易],k30 空类别]"));
         QCOMPARE(kvtest::describe(checkModel(), checkModel()->rootNode()),
                  QStringLiteral("k0 客户类别[k10 华东[k11 上海[k12 浦东]],k20 华北,k30 空类别]"));
-        // A customer in two categories stands under both with its number as tag; one without a
+        // A customer in two categories stands under both with its number; one without a
         // category is nowhere.
         QCOMPARE(treeModel()->customerNodes(1).size(), 2);
-        QCOMPARE(CategoryTreeModel::tag(kvtest::nodeOf(tree(), "m4")), QStringLiteral("1"));
+        QCOMPARE(CategoryTreeModel::customerId(kvtest::nodeOf(tree(), "m4")), 1);
         QVERIFY(treeModel()->customerNodes(4).isEmpty());
-        QVERIFY(CategoryTreeModel::tag(kvtest::nodeOf(tree(), "k11")).isEmpty());
+        QCOMPARE(CategoryTreeModel::customerId(kvtest::nodeOf(tree(), "k11")), 0);
         // Pictures by level, customers blue, every category open.
         QCOMPARE(treeModel()->rootNode().data(CategoryTreeModel::ImageRole).toInt(), 5);
         QCOMPARE(kvtest::nodeOf(tree(), "k12").data(CategoryTreeModel::ImageRole).toInt(), 3);

@@ -211,7 +211,7 @@ private Q_SLOTS:
         }
         QVERIFY(messages->messages.isEmpty());
         QVERIFY(dialog->IsChosen);
-        QCOMPARE(dialog->ChosenId, QStringLiteral("5"));
+        QCOMPARE(dialog->ChosenId, 5);
         QCOMPARE(dialog->ChosenName, QStringLiteral("AxB Works"));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->exec(), int(QDialog::Accepted));
         QVERIFY(listHadFocus);
         QVERIFY(dialog->IsChosen);
-        QCOMPARE(dialog->ChosenId, QStringLiteral("4"));
+        QCOMPARE(dialog->ChosenId, 4);
         QCOMPARE(dialog->ChosenName, QStringLiteral("A_B Works"));
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         showFor(QStringLiteral("华兴"));
         button("cmdSure")->click();
         QVERIFY(dialog->IsChosen);
-        QCOMPARE(dialog->ChosenId, QStringLiteral("1"));
+        QCOMPARE(dialog->ChosenId, 1);
 
         showFor(QStringLiteral("OBT"));
         QVERIFY(!dialog->IsChosen);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(!dialog->IsChosen);
         QCOMPARE(dialog->ChosenName, QString());
-        QCOMPARE(dialog->ChosenId, QStringLiteral("1"));  // kept, but IsChosen says not to use it
+        QCOMPARE(dialog->ChosenId, 1);  // kept, but IsChosen says not to use it
         QVERIFY(messages->messages.isEmpty());
     }
 

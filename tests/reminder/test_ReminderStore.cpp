@@ -87,21 +87,19 @@ private Q_SLOTS:
     void targetOfControls_data()
     {
         QTest::addColumn<bool>("allTicked");
-        QTest::addColumn<QString>("customerId");
+        QTest::addColumn<qint64>("customerId");
         QTest::addColumn<kv::ReminderKind>("kind");
         QTest::addColumn<qint64>("khid");
-        QTest::newRow("nothing chosen") << false << "" << kv::ReminderKind::NoCustomer << qint64(0);
-        QTest::newRow("customer 0") << false << "0" << kv::ReminderKind::NoCustomer << qint64(0);
-        QTest::newRow("one customer") << false << "12" << kv::ReminderKind::OneCustomer << qint64(12);
-        QTest::newRow("all customers") << true << "" << kv::ReminderKind::AllCustomers << qint64(0);
-        QTest::newRow("all ticked after choosing") << true << "12" << kv::ReminderKind::AllCustomers << qint64(0);
-        QTest::newRow("not a number") << false << "abc" << kv::ReminderKind::NoCustomer << qint64(0);
+        QTest::newRow("nothing chosen") << false << qint64(0) << kv::ReminderKind::NoCustomer << qint64(0);
+        QTest::newRow("one customer") << false << qint64(12) << kv::ReminderKind::OneCustomer << qint64(12);
+        QTest::newRow("all customers") << true << qint64(0) << kv::ReminderKind::AllCustomers << qint64(0);
+        QTest::newRow("all ticked after choosing") << true << qint64(12) << kv::ReminderKind::AllCustomers << qint64(0);
     }
 
     void targetOfControls()
     {
         QFETCH(bool, allTicked);
-        QFETCH(QString, customerId);
+        QFETCH(qint64, customerId);
         QFETCH(kv::ReminderKind, kind);
         QFETCH(qint64, khid);
         const kv::ReminderTarget target = kv::TargetOf(allTicked, customerId);
@@ -230,8 +228,8 @@ private Q_SLOTS:
         kv::ReminderStore store(cn);
         const QString text = QStringLiteral("It's 100% _done_ \\ ok");
         qint64 first = 0, second = 0;
-        QVERIFY2(store.add(text, QDate(2026, 4, 1), kv::TargetOf(false, "5"), &first) == kv::Outcome::Done, qPrintable(store.errorText()));
-        QCOMPARE(store.add(QStringLiteral("全体"), QDate(2026, 4, 2), kv::TargetOf(true, "5"), &second), kv::Outcome::Done);
+        QVERIFY2(store.add(text, QDate(2026, 4, 1), kv::TargetOf(false, 5), &first) == kv::Outcome::Done, qPrintable(store.errorText()));
+        QCOMPARE(store.add(QStringLiteral("全体"), QDate(2026, 4, 2), kv::TargetOf(true, 5), &second), kv::Outcome::Done);
         // Numbers come from the counter 'prompt', one after the other.
         QCOMPARE(second, first + 1);
         QCOMPARE(data->column("select maxid from idtable where tablename='prompt'"), QStringList{QString::number(second)});
@@ -243,9 +241,9 @@ private Q_SLOTS:
         QCOMPARE(rows.first().content, text);
         QCOMPARE(rows.first().number1, QStringLiteral("C005"));
 
-        QCOMPARE(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, "")), kv::Outcome::Done);
+        QCOMPARE(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, 0)), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|0|2|改'为无|2026-05-01").arg(first));
-        QCOMPARE(store.change(first, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, "5")), kv::Outcome::Done);
+        QCOMPARE(store.change(first, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, 5)), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|5|0|改回|2026-05-01").arg(first));
 
         QCOMPARE(store.remove(first), kv::Outcome::Done);
@@ -260,11 +258,11 @@ private Q_SLOTS:
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
         // A reminder removed meanwhile is not brought back by saving it.
-        QCOMPARE(store.change(42, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "")), kv::Outcome::Gone);
+        QCOMPARE(store.change(42, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Gone);
         QCOMPARE(data->storedReminder(42), QString());
         // A customer deleted meanwhile: the reminder would never be listed.
-        QCOMPARE(store.add(QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")), kv::Outcome::Dangling);
-        QCOMPARE(store.change(1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, "6")), kv::Outcome::Dangling);
+        QCOMPARE(store.add(QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 6)), kv::Outcome::Dangling);
+        QCOMPARE(store.change(1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 6)), kv::Outcome::Dangling);
         QCOMPARE(data->storedReminder(1), QStringLiteral("1|0|2|旧|2026-01-01"));
         QCOMPARE(data->column("select count(*) from prompt"), QStringList{"1"});
     }
@@ -277,7 +275,7 @@ private Q_SLOTS:
         QList<kv::Reminder> rows;
         QCOMPARE(store.all(rows), kv::Outcome::Failed);
         QVERIFY2(store.errorText().contains(QStringLiteral("prompt")), qPrintable(store.errorText()));
-        QCOMPARE(store.add(QStringLiteral("x"), QDate(2026, 1, 1), kv::TargetOf(false, "")), kv::Outcome::Failed);
+        QCOMPARE(store.add(QStringLiteral("x"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Failed);
         QVERIFY(store.errorText().contains(QStringLiteral("prompt")));
     }
 };

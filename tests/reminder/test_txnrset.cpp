@@ -169,18 +169,18 @@ private Q_SLOTS:
         QCOMPARE(form.Txt_content->text(), QStringLiteral("回访甲"));
         QCOMPARE(form.DTP_Txrq->date(), QDate(2026, 1, 10));
         QCOMPARE(form.Lbl_wldw->text(), QStringLiteral("甲公司"));
-        QCOMPARE(form.Lbl_wldw->property("Tag").toString(), QStringLiteral("1"));
+        QCOMPARE(form.customerId(), 1);
         QVERIFY(!form.Chk_full->isChecked());
 
         clickRow(form, 2);  // all customers: the tick, and no customer behind it
         QVERIFY(form.Chk_full->isChecked());
         QCOMPARE(form.Lbl_wldw->text(), QString());
-        QCOMPARE(form.Lbl_wldw->property("Tag").toString(), QString());
+        QCOMPARE(form.customerId(), 0);
 
         clickRow(form, 3);  // nobody
         QVERIFY(!form.Chk_full->isChecked());
         QCOMPARE(form.Lbl_wldw->text(), QStringLiteral("无"));
-        QCOMPARE(form.Lbl_wldw->property("Tag").toString(), QStringLiteral("0"));
+        QCOMPARE(form.customerId(), 0);
 
         clickRow(form, 4);  // the summary row can be neither edited nor deleted
         QVERIFY(!form.Cmd_edit->isEnabled());
