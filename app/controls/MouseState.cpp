@@ -19,4 +19,8 @@ void NormalPointer()
         QApplication::restoreOverrideCursor();
 }
 
+// Each guard pushes one pointer on Qt's stack of override pointers and pops it again.
+BusyGuard::BusyGuard() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyGuard::~BusyGuard() { QApplication::restoreOverrideCursor(); }
+
 }  // namespace kv

@@ -89,7 +89,6 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
             error = store.errorText();
     }
     if (!error.isEmpty()) {
-        kv::NormalPointer();
         vl::MsgBox(QStringLiteral("读取客户类别失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    kWarning);
         return false;

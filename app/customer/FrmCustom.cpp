@@ -177,7 +177,6 @@ void FrmCustom::fillCombos()
                            Frame2->BcmbQtjg})
         box->setEditText(QString());
     if (!filled) {
-        kv::NormalPointer();
         vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information,
                    QStringLiteral("警告！"));
     }

@@ -24,37 +24,14 @@ QString NormaliseDataPath(const QString &defaultPath)
 
 QString AccountSetPath(const QString &defaultPath) { return vl::AbsoluteProgramPath(NormaliseDataPath(defaultPath)); }
 
-QString PasswordClause(const QString &key) { return QLatin1String(";Password='") + key + QLatin1Char('\''); }
-
 QString MakeConnectionString(const QString &path, const QString &key)
 {
-    return QLatin1String("Provider=SQLCipher;Data Source=") + path + PasswordClause(key)
-        + QLatin1String(";Persist Security Info=False");
+    return QLatin1String("Provider=SQLCipher;Data Source=") + path + QLatin1String(";Password='") + key
+        + QLatin1String("';Persist Security Info=False");
 }
 
-namespace {
-
-// Splits "<path>;Password='<key>'" into path and key. The path may itself hold ';'.
-void splitSource(const QString &source, QString &path, QString &key)
+CnnCheck CheckConnection(const QString &path, const QString &key)
 {
-    const int at = int(source.lastIndexOf(QLatin1String(";Password="), -1, Qt::CaseInsensitive));
-    if (at < 0) {
-        path = source;
-        key.clear();
-        return;
-    }
-    path = source.left(at);
-    key = source.mid(at + 10);
-    if (key.size() >= 2 && key.startsWith(QLatin1Char('\'')) && key.endsWith(QLatin1Char('\'')))
-        key = key.mid(1, key.size() - 2);
-}
-
-}  // namespace
-
-CnnCheck CheckConnection(const QString &source)
-{
-    QString path, key;
-    splitSource(source, path, key);
     CnnCheck check;
     check.CnnStr = MakeConnectionString(path, key);
     vl::DbConnection cn(path, key);

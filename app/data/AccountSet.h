@@ -25,8 +25,6 @@ QString NormaliseDataPath(const QString &defaultPath);
 // the program folder (vl::AbsoluteProgramPath), whatever folder the program was started from.
 QString AccountSetPath(const QString &defaultPath);
 
-// ";Password='<key>'", appended to a path to form the argument of TestConnection.
-QString PasswordClause(const QString &key = DbPassword);
 // "Provider=SQLCipher;Data Source=<path>;Password='<key>';Persist Security Info=False"
 QString MakeConnectionString(const QString &path, const QString &key = DbPassword);
 
@@ -36,10 +34,11 @@ struct CnnCheck {
     QString ErrText;
 };
 
-// `source` is a file path followed by its password clause. Opens the file and closes it again;
+// Opens the account-set file at `path` with `key` and closes it again; CnnStr is the connection
+// string tried (MakeConnectionString);
 // on failure ErrText holds the driver's description. Shows nothing: the forms' TestConnection
 // (app/maintenance/ConnectionCheck.h) adds the message.
-CnnCheck CheckConnection(const QString &source);
+CnnCheck CheckConnection(const QString &path, const QString &key = DbPassword);
 
 enum class TableCheck { Present, Absent, Unopened };
 // Whether the account-set file at `path` opens with the account-set key and holds a table named

@@ -146,7 +146,6 @@ bool frmCssz::LoadCsszList(int lx)
             error = store.errorText();
     }
     if (!error.isEmpty()) {
-        kv::NormalPointer();
         vl::MsgBox(QStringLiteral("读取参数失败！错误信息:") + kCrLf + error,
                    vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("警告！"));
         return false;

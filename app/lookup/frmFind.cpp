@@ -99,7 +99,6 @@ void frmFind::loadMatches()
         Lvw1->setCurrentIndex(m_matches->index(0, 1));
 
     if (!error.isEmpty()) {
-        kv::NormalPointer();
         vl::MsgBox(QStringLiteral("查询失败！错误信息:") + QStringLiteral("\r\n") + error, vl::MsgButtons::Ok,
                    vl::MsgIcon::Information, QStringLiteral("警告"));
     }

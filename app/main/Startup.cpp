@@ -72,7 +72,7 @@ void Main()
 
     // An empty Dfile has no last character to drop: it fails the connection test below.
     DataPath = AccountSetPath(DefaultPath);
-    const CnnCheck check = TestConnection(DataPath + PasswordClause());
+    const CnnCheck check = TestConnection(DataPath);
     if (!check.Ok) {
         UnloadSplash();
         NormalPointer();

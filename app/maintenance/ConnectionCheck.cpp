@@ -13,9 +13,9 @@ void connectionFailed()
 
 }  // namespace
 
-CnnCheck TestConnection(const QString &source)
+CnnCheck TestConnection(const QString &path, const QString &key)
 {
-    const CnnCheck check = CheckConnection(source);
+    const CnnCheck check = CheckConnection(path, key);
     if (!check.Ok)
         connectionFailed();
     return check;

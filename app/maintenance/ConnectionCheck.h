@@ -6,7 +6,7 @@
 namespace kv {
 
 // CheckConnection, and on failure shows "数据库连接失败!" (no title).
-CnnCheck TestConnection(const QString &source);
+CnnCheck TestConnection(const QString &path, const QString &key = DbPassword);
 
 // True when `path` opens with the account-set key and holds a table named `table` (compared
 // without regard to case). Shows "数据库连接失败!" when the file cannot be opened.

@@ -43,7 +43,6 @@ bool mayChange()
 
 void reportFailure(const QString &what, const QString &error)
 {
-    kv::NormalPointer();
     vl::MsgBox(what + QStringLiteral("错误信息:") + kCrLf + error, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
 }
 

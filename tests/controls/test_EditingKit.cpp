@@ -1,7 +1,9 @@
 // The editing-form kit: modes with their captions and enabled commands, the lock and clearing of
-// boxes by name prefix, the Enter policy, and drop-down lists filled from the lookup lists.
+// boxes by name prefix, the Enter policy, the busy pointer, and drop-down lists filled from the
+// lookup lists.
 #include "app/controls/EditMode.h"
 #include "app/controls/EnterKeys.h"
+#include "app/controls/MouseState.h"
 #include "app/lookup/LookupCombos.h"
 #include "app/lookup/LookupStore.h"
 #include "support/AccountSetFixture.h"
@@ -261,6 +263,36 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(button->grab().toImage() != unfocused);
+    }
+
+    void busyGuardsNest()
+    {
+        auto shape = [] { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor; };
+        QVERIFY(!QApplication::overrideCursor());
+        {
+            kv::BusyGuard outer;
+            {
+                kv::BusyGuard inner;  // a slow routine called from a slow handler
+                QCOMPARE(shape(), Qt::WaitCursor);
+            }
+            // The rest of the outer handler still shows the hourglass.
+            QCOMPARE(shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+
+        // A pointer shown before the guard comes back after it; NormalPointer ends them all.
+        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+        {
+            kv::BusyGuard busy;
+            QCOMPARE(shape(), Qt::WaitCursor);
+        }
+        QCOMPARE(shape(), Qt::PointingHandCursor);
+        {
+            kv::BusyGuard busy;
+            kv::NormalPointer();
+            QVERIFY(!QApplication::overrideCursor());
+        }
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void lookupCombosFilledOnOneConnection()

@@ -101,21 +101,22 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, ok);
         kvtest::MessageRecorder messages;
-        QString source = kv::DataPath + kv::PasswordClause();
+        QString path = kv::DataPath;
+        QString key = kv::DbPassword;
         if (kind == QLatin1String("missing"))
-            source = m_folders->path("nothing.dll") + kv::PasswordClause();
+            path = m_folders->path("nothing.dll");
         else if (kind == QLatin1String("otherkey"))
-            source = kv::DataPath + kv::PasswordClause(QStringLiteral("wrong"));
+            key = QStringLiteral("wrong");
         else if (kind == QLatin1String("empty"))
-            source = kv::PasswordClause();
+            path.clear();
         else if (kind == QLatin1String("text")) {
             QFile f(m_folders->path("notes.dll"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("hello");
             f.close();
-            source = f.fileName() + kv::PasswordClause();
+            path = f.fileName();
         }
-        const kv::CnnCheck check = kv::TestConnection(source);
+        const kv::CnnCheck check = kv::TestConnection(path, key);
         QCOMPARE(check.Ok, ok);
         QVERIFY(check.CnnStr.contains(QStringLiteral("Data Source=")));
         if (ok) {
