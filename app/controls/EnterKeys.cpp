@@ -68,11 +68,21 @@ EnterKeys *EnterKeys::confirms(QWidget *control, std::function<void()> action)
     return this;
 }
 
-EnterKeys *EnterKeys::pressesFocusedButton()
+EnterKeys *EnterKeys::movesOnAfter(QWidget *control, std::function<void()> action)
+{
+    setRule(control, [action = std::move(action)] {
+        action();
+        vl::FocusNextControl();
+    });
+    return this;
+}
+
+EnterKeys *EnterKeys::pressesFocusedButton(QAbstractButton *otherwise)
 {
     if (!m_focusedButton)
         m_form->installEventFilter(this);
     m_focusedButton = true;
+    m_otherwise = otherwise;
     return this;
 }
 
@@ -91,7 +101,10 @@ bool EnterKeys::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_form && m_focusedButton) {
         // A key the focused control left alone comes up to the form.
-        if (auto *button = qobject_cast<QAbstractButton *>(m_form->focusWidget()); button && button->isEnabled())
+        auto *button = qobject_cast<QAbstractButton *>(m_form->focusWidget());
+        if (!button)
+            button = m_otherwise;
+        if (button && button->isEnabled())
             button->click();
         return true;
     }

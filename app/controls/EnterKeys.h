@@ -10,6 +10,8 @@
 //       ->confirms(cmdSure, [this] { cmdSure->click(); });   // a focused 确定 is pressed
 // or, for a dialog whose Enter presses only the focused button and does nothing elsewhere:
 //   kv::EnterKeys::of(this)->pressesFocusedButton();
+// or presses the focused button, else the dialog's 确定 (the one way to have a default button):
+//   kv::EnterKeys::of(this)->pressesFocusedButton(cmdOK);
 // Controls made later (a list rebuilt from the database) are added the same way when made.
 #include <QHash>
 #include <QObject>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QAbstractButton;
 class QWidget;
 
 namespace kv {
@@ -33,9 +36,12 @@ public:
     EnterKeys *movesOn(std::initializer_list<QWidget *> controls);
     // Enter in `control` runs `action` instead of anything else.
     EnterKeys *confirms(QWidget *control, std::function<void()> action);
-    // Enter anywhere else in the form presses the focused button when it is enabled, and does
-    // nothing when no button has the focus (no default button takes it).
-    EnterKeys *pressesFocusedButton();
+    // Enter in `control` runs `action`, then moves the focus on as movesOn does.
+    EnterKeys *movesOnAfter(QWidget *control, std::function<void()> action);
+    // Enter anywhere else in the form presses the focused button when it is enabled; when no
+    // button has the focus it presses `otherwise` (the form's default command), or does nothing
+    // when there is none.
+    EnterKeys *pressesFocusedButton(QAbstractButton *otherwise = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +55,7 @@ private:
     // A control's rule: an action to run, or an empty one for "moves on".
     QHash<QObject *, std::function<void()>> m_rules;
     bool m_focusedButton = false;
+    QPointer<QAbstractButton> m_otherwise;
 };
 
 // Enter (13) moves the focus to the next control; the key code is left as it is.

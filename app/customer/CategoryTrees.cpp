@@ -183,7 +183,7 @@ void CategoryTrees::addCategory()
             parentId = m_customers->number(node);
         }
     }
-    frmLbAddorEdit dialog(this, m_form);
+    frmLbAddorEdit dialog(frmLbAddorEdit::Use::Add, this, m_form);
     dialog.ParentId = parentId;
     dialog.ParentName = parentName;
     dialog.exec();
@@ -207,7 +207,7 @@ void CategoryTrees::editCategory()
         vl::MsgBox(QStringLiteral("请选择类别"), vl::MsgButtons::Ok, vl::MsgIcon::None, vl::kNoTitle);
         return;
     }
-    frmLbEdit dialog(this, m_form);
+    frmLbAddorEdit dialog(frmLbAddorEdit::Use::Rename, this, m_form);
     dialog.ParentName = node.parent().isValid() ? node.parent().data().toString() : QString();
     dialog.CategoryId = m_customers->number(node);
     dialog.OldName = node.data().toString();

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,49 +28,82 @@ void showOk() { vl::MsgBox(QStringLiteral("ok!"), vl::MsgButtons::Ok, vl::MsgIco
 
 }  // namespace
 
-frmLbAddorEdit::frmLbAddorEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m_trees(trees)
+frmLbAddorEdit::frmLbAddorEdit(Use use, CategoryTrees *trees, QWidget *parent)
+    : QDialog(parent), m_use(use), m_trees(trees)
 {
-    setObjectName(QStringLiteral("frmLbAddorEdit"));
-    setWindowTitle(QStringLiteral("客户类别--增加"));
+    const bool adding = use == Use::Add;
+    setObjectName(adding ? QStringLiteral("frmLbAddorEdit") : QStringLiteral("frmLbEdit"));
+    setWindowTitle(adding ? QStringLiteral("客户类别--增加") : QStringLiteral("客户类别--编辑"));
     QLabel *Label1 = kv::makeLabel("Label1", QStringLiteral("上级类别"), this);
     lblParentLb = kv::makeLabel("lblParentLb", QString(), this);
-    QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("新增类别"), this);
-    txtLb = kv::makeLineEdit("txtLb", this, Label3);
-    CMDadd = kv::makeButton("CMDadd", QStringLiteral("增加"), this);
+    CMDadd = kv::makeButton("CMDadd", adding ? QStringLiteral("增加") : QStringLiteral("保存"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
-    // Enter on a button presses it.
-    CMDadd->setAutoDefault(true);
-    cmdCancel->setAutoDefault(true);
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(lblParentLb, 0, 1);
-    grid->addWidget(Label3, 1, 0);
-    grid->addWidget(txtLb, 1, 1);
+    auto *outer = new QVBoxLayout(this);
+    if (adding) {
+        QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("新增类别"), this);
+        txtLb = kv::makeLineEdit("txtLb", this, Label3);
+        auto *grid = new QGridLayout;
+        grid->addWidget(Label1, 0, 0);
+        grid->addWidget(lblParentLb, 0, 1);
+        grid->addWidget(Label3, 1, 0);
+        grid->addWidget(txtLb, 1, 1);
+        outer->addLayout(grid);
+    } else {
+        // The old name beside the new one, in a frame of their own.
+        auto *Frame1 = new QGroupBox(QStringLiteral("子类别"), this);
+        Frame1->setObjectName(QStringLiteral("Frame1"));
+        QLabel *Label2 = kv::makeLabel("Label2", QStringLiteral("原始名称"), Frame1);
+        lblOld = kv::makeLabel("lblOld", QString(), Frame1);
+        QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("修改为"), Frame1);
+        txtLb = kv::makeLineEdit("txtLb", Frame1, Label3);
+        auto *frameGrid = new QGridLayout(Frame1);
+        frameGrid->addWidget(Label2, 0, 0);
+        frameGrid->addWidget(lblOld, 0, 1);
+        frameGrid->addWidget(Label3, 1, 0);
+        frameGrid->addWidget(txtLb, 1, 1);
+        auto *top = new QHBoxLayout;
+        top->addWidget(Label1);
+        top->addWidget(lblParentLb, 1);
+        outer->addLayout(top);
+        outer->addWidget(Frame1);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CMDadd);
     buttons->addWidget(cmdCancel);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
     outer->addLayout(buttons);
 
-    // Enter in the name box goes on to 增加.
-    kv::EnterKeys::of(this)->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); });
-    connect(CMDadd, &QPushButton::clicked, this, &frmLbAddorEdit::addCategory);
+    // Enter in the name box goes on to the command; on a button it presses it.
+    kv::EnterKeys::of(this)
+        ->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); })
+        ->pressesFocusedButton();
+    connect(CMDadd, &QPushButton::clicked, this, &frmLbAddorEdit::save);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmLbAddorEdit::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         lblParentLb->setText(ParentName);
+        if (m_use == Use::Rename) {
+            lblOld->setText(OldName);
+            txtLb->setText(OldName);
+        }
+    }
     QDialog::showEvent(event);
+}
+
+void frmLbAddorEdit::save()
+{
+    if (m_use == Use::Add)
+        addCategory();
+    else
+        renameCategory();
 }
 
 void frmLbAddorEdit::addCategory()
 {
-    const qint64 parentId = ParentId;
     const QString name = txtLb->text().trimmed();
     qint64 newId = 0;
     kv::Outcome outcome;
@@ -79,7 +111,7 @@ void frmLbAddorEdit::addCategory()
     {
         auto cn = kv::OpenClientConnection();
         kv::CategoryStore store(cn);
-        outcome = store.add(parentId, name, newId);
+        outcome = store.add(ParentId, name, newId);
         error = store.errorText();
     }
     if (outcome == kv::Outcome::Failed) {
@@ -91,63 +123,13 @@ void frmLbAddorEdit::addCategory()
         reject();
         return;
     }
-    m_trees->categoryAdded(parentId, newId, name);
+    m_trees->categoryAdded(ParentId, newId, name);
     txtLb->clear();
     showOk();
     txtLb->setFocus();
 }
 
-frmLbEdit::frmLbEdit(CategoryTrees *trees, QWidget *parent) : QDialog(parent), m_trees(trees)
-{
-    setObjectName(QStringLiteral("frmLbEdit"));
-    setWindowTitle(QStringLiteral("客户类别--编辑"));
-    QLabel *Label1 = kv::makeLabel("Label1", QStringLiteral("上级类别"), this);
-    lblParentLb = kv::makeLabel("lblParentLb", QString(), this);
-    auto *Frame1 = new QGroupBox(QStringLiteral("子类别"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    QLabel *Label2 = kv::makeLabel("Label2", QStringLiteral("原始名称"), Frame1);
-    lblOld = kv::makeLabel("lblOld", QString(), Frame1);
-    QLabel *Label3 = kv::makeLabel("Label3", QStringLiteral("修改为"), Frame1);
-    txtLb = kv::makeLineEdit("txtLb", Frame1, Label3);
-    CMDadd = kv::makeButton("CMDadd", QStringLiteral("保存"), this);
-    cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
-    CMDadd->setAutoDefault(true);
-    cmdCancel->setAutoDefault(true);
-
-    auto *frameGrid = new QGridLayout(Frame1);
-    frameGrid->addWidget(Label2, 0, 0);
-    frameGrid->addWidget(lblOld, 0, 1);
-    frameGrid->addWidget(Label3, 1, 0);
-    frameGrid->addWidget(txtLb, 1, 1);
-    auto *top = new QHBoxLayout;
-    top->addWidget(Label1);
-    top->addWidget(lblParentLb, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CMDadd);
-    buttons->addWidget(cmdCancel);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top);
-    outer->addWidget(Frame1);
-    outer->addLayout(buttons);
-
-    // Enter in the name box goes on to 保存.
-    kv::EnterKeys::of(this)->confirms(txtLb, [this] { CMDadd->setFocus(Qt::TabFocusReason); });
-    connect(CMDadd, &QPushButton::clicked, this, &frmLbEdit::renameCategory);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void frmLbEdit::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous()) {
-        lblParentLb->setText(ParentName);
-        lblOld->setText(OldName);
-        txtLb->setText(OldName);
-    }
-    QDialog::showEvent(event);
-}
-
-void frmLbEdit::renameCategory()
+void frmLbAddorEdit::renameCategory()
 {
     const QString name = txtLb->text();
     kv::Outcome outcome;

@@ -1,7 +1,7 @@
 #pragma once
-// The two small category dialogs of the customer form: frmLbAddorEdit adds categories under
-// one parent (several in a row), frmLbEdit renames one. The caller sets the public fields
-// before showing them modally.
+// The category dialog of the customer form, in two uses: adding categories under one parent
+// (several in a row; "客户类别--增加") and renaming one ("客户类别--编辑"). The caller sets the
+// public fields before showing it modally.
 #include <QDialog>
 
 class CategoryTrees;
@@ -13,46 +13,29 @@ class frmLbAddorEdit : public QDialog
 {
     Q_OBJECT
 public:
-    frmLbAddorEdit(CategoryTrees *trees, QWidget *parent = nullptr);
+    enum class Use { Add, Rename };
 
-    qint64 ParentId = 0;  // 0: a top-level category
-    QString ParentName;
+    frmLbAddorEdit(Use use, CategoryTrees *trees, QWidget *parent = nullptr);
+
+    qint64 ParentId = 0;  // adding: the parent category, 0 for a top-level one
+    QString ParentName;   // shown above the name
+    qint64 CategoryId = 0;  // renaming: the category
+    QString OldName;        // renaming: its name now
 
     QLabel *lblParentLb = nullptr;
+    QLabel *lblOld = nullptr;  // renaming only
     QLineEdit *txtLb = nullptr;
-    QPushButton *CMDadd = nullptr;
+    QPushButton *CMDadd = nullptr;  // 增加 or 保存
     QPushButton *cmdCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void save();
     void addCategory();
-
-    CategoryTrees *m_trees;
-};
-
-class frmLbEdit : public QDialog
-{
-    Q_OBJECT
-public:
-    frmLbEdit(CategoryTrees *trees, QWidget *parent = nullptr);
-
-    QString ParentName;
-    qint64 CategoryId = 0;
-    QString OldName;
-
-    QLabel *lblParentLb = nullptr;
-    QLabel *lblOld = nullptr;
-    QLineEdit *txtLb = nullptr;
-    QPushButton *CMDadd = nullptr;
-    QPushButton *cmdCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void renameCategory();
 
+    Use m_use;
     CategoryTrees *m_trees;
 };

@@ -1,7 +1,6 @@
 #include "app/dialer/frmDirl.h"
 
 #include "app/controls/EnterKeys.h"
-#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
@@ -88,12 +87,7 @@ frmDirl::frmDirl(QWidget *parent) : QDialog(parent)
     // on; a focused button takes its Enter.
     kv::EnterKeys::of(this)
         ->movesOn({Txttel})
-        ->confirms(lvwDial,
-                   [this]() {
-                       takeNumberOf(lvwDial->currentItem());
-                       int keyCode = 13;
-                       kv::EnterToTab(keyCode);
-                   })
+        ->movesOnAfter(lvwDial, [this]() { takeNumberOf(lvwDial->currentItem()); })
         ->pressesFocusedButton();
 
     m_dialer = new kv::ModemDialer(this);

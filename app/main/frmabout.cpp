@@ -1,5 +1,6 @@
 #include "app/main/frmabout.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/main/SystemInfo.h"
 #include "syscom/MsgBox.h"
@@ -33,11 +34,6 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
 
     cmdSysInfo = kv::makeButton("cmdSysInfo", QStringLiteral("系统信息(&S)..."), this);
     cmdOK = kv::makeButton("cmdOK", QStringLiteral("确定"), this);
-    // 确定 is the dialog's default button: Enter presses it, unless the focus is on 系统信息,
-    // which then takes the Enter itself.
-    cmdOK->setAutoDefault(true);
-    cmdOK->setDefault(true);
-    cmdSysInfo->setAutoDefault(true);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -49,6 +45,8 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
     outer->addWidget(Txt_infor);
     outer->addLayout(buttons);
 
+    // Enter presses 确定, unless the focus is on 系统信息, which then takes the Enter itself.
+    kv::EnterKeys::of(this)->pressesFocusedButton(cmdOK);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmabout::StartSysInfo);
 }

@@ -1,9 +1,10 @@
 #include "app/maintenance/ZT_select.h"
 
+#include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
-#include "app/maintenance/PathChoice.h"
-#include "app/maintenance/ConnectionCheck.h"
 #include "app/controls/MouseState.h"
+#include "app/maintenance/ConnectionCheck.h"
+#include "app/maintenance/PathChoice.h"
 #include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
 
@@ -33,9 +34,7 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
         QStringLiteral("确定"), QStringLiteral("取消"));
     std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
     // A focused button takes Enter; in the path box Enter confirms the path typed there.
-    for (QPushButton *button : {Cmd_select, Cmd_sure, Cmd_exit})
-        button->setAutoDefault(true);
-    Cmd_sure->setDefault(true);
+    kv::EnterKeys::of(this)->pressesFocusedButton(Cmd_sure);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Cmd_select, 0, 0, 1, 3);
