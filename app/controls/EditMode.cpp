@@ -210,6 +210,15 @@ EditMode::EditMode(QWidget *form, Buttons buttons, BoxPrefixes boxes)
 {
 }
 
+void EditMode::allow(bool edit, bool remove)
+{
+    if (!browsing())
+        return;
+    m_buttons.edit->setEnabled(edit);
+    if (m_buttons.remove)
+        m_buttons.remove->setEnabled(remove);
+}
+
 void EditMode::set(EditState state)
 {
     m_state = state;

@@ -11,9 +11,11 @@
 // then in the handlers: m_mode->set(kv::EditState::Adding), m_mode->clearBoxes(), m_mode->state().
 //
 //   state     add button        edit button       save   delete  boxes
-//   Browse    "新增" enabled     "修改" enabled     off    on      locked (grey 0xE0E0E0)
+//   Browse    "新增" enabled     "修改" enabled*    off    on*     locked (grey 0xE0E0E0)
 //   Adding    "取消" enabled     "修改" disabled    on     off     editable (white)
 //   Editing   "新增" disabled    "恢复" enabled     on     off     editable (white)
+//   * while browsing the form says with allow() whether the record shown (if any) may be edited
+//     and deleted; set(Browse) allows both.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,9 @@ public:
     // changed(state), where the form adds what is its own (a list that must not change, ...).
     void set(EditState state);
     EditState state() const { return m_state; }
+    // While browsing: whether 修改 and 删除 are offered for what the form shows (a record chosen
+    // or none). Does nothing while a record is added or edited.
+    void allow(bool edit, bool remove);
     bool browsing() const { return m_state == EditState::Browse; }
 
     void clearBoxes() const { ClearBoxes(m_form, m_boxes); }

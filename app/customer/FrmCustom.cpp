@@ -54,8 +54,7 @@ FrmCustom::FrmCustom(QWidget *parent) : QDialog(parent)
     fillCombos();
 
     m_edit->set(kv::EditState::Browse);
-    Cmd_edit->setEnabled(false);
-    Cmd_delete->setEnabled(false);
+    m_edit->allow(false, false);  // no customer shown yet
 }
 
 FrmCustom::~FrmCustom() = default;
@@ -231,8 +230,7 @@ bool FrmCustom::loadCustomer(qint64 id)
         trees->tickCategories(categories);
         m_customer = id;
     }
-    Cmd_edit->setEnabled(m_customer != 0);
-    Cmd_delete->setEnabled(m_customer != 0);
+    m_edit->allow(m_customer != 0, m_customer != 0);
     Frame2->ClearBusinessInputs();
     Frame2->setCustomer(m_customer);
     Frame2->showRecords(std::move(records));

@@ -174,8 +174,7 @@ void frmCssz::rowClicked(QTreeWidgetItem *item)
     m_entryId = idOfRow(item);
     txtMc->setText(item->text(0));
     txtSL->setText(item->text(1));
-    Cmd_edit->setEnabled(true);
-    Cmd_delete->setEnabled(true);
+    m_mode->allow(true, true);
 }
 
 void frmCssz::addOrCancel()
@@ -185,8 +184,9 @@ void frmCssz::addOrCancel()
         setMode(Mode::Adding);
     } else {
         setMode(Mode::Browse);
-        // The boxes are empty again: there is nothing to edit until a row is clicked.
-        Cmd_edit->setEnabled(false);
+        // The boxes are empty again: there is nothing to edit until a row is clicked; 删除 still
+        // acts on the row selected in the list.
+        m_mode->allow(false, true);
     }
     if (txtMc->isEnabled())
         txtMc->setFocus();
@@ -297,5 +297,5 @@ void frmCssz::deleteEntry()
         LoadCsszList(lx);
     }
     ClearInputs();
-    Cmd_edit->setEnabled(false);
+    m_mode->allow(false, true);
 }

@@ -183,10 +183,8 @@ void txnrset::modeChanged(kv::EditState state)
     LVw1->setEnabled(browsing);
     fram->setEnabled(!browsing);
     // While browsing there is something to edit or delete only with a reminder chosen.
-    if (browsing && !selectedReminder()) {
-        Cmd_edit->setEnabled(false);
-        Cmd_delete->setEnabled(false);
-    }
+    if (browsing && !selectedReminder())
+        m_edit->allow(false, false);
 }
 
 void txnrset::setCustomer(const QString &name, qint64 id)
@@ -217,15 +215,12 @@ void txnrset::rowClicked()
     if (!m_edit->browsing())
         return;
     const kv::Reminder *r = selectedReminder();
+    m_edit->allow(r != nullptr, r != nullptr);
     if (!r) {  // the summary row, or nothing
-        Cmd_edit->setEnabled(false);
-        Cmd_delete->setEnabled(false);
         Txt_content->clear();
         setCustomer(QString(), 0);
         return;
     }
-    Cmd_edit->setEnabled(true);
-    Cmd_delete->setEnabled(true);
     Txt_content->setText(r->content);
     if (r->rq.isValid())
         DTP_Txrq->setDate(r->rq);
@@ -262,8 +257,7 @@ void txnrset::addOrCancel()
     ClearInputs();
     LVw1->setFocus();  // keeps the focus off a control about to be locked
     m_edit->set(m_edit->browsing() ? kv::EditState::Adding : kv::EditState::Browse);
-    Cmd_edit->setEnabled(false);
-    Cmd_delete->setEnabled(false);
+    m_edit->allow(false, false);  // the boxes are empty: nothing chosen to edit or delete
     if (Txt_content->isEnabled())
         Txt_content->setFocus();
 }

@@ -103,6 +103,27 @@ private Q_SLOTS:
         QVERIFY(!f.other->isReadOnly());
     }
 
+    // While browsing the form offers 修改 and 删除 only for what it shows; adding and editing
+    // keep the mode's own commands, and the next browse offers both again.
+    void allowedCommandsWhileBrowsing()
+    {
+        Form f;
+        kv::EditMode mode(&f.widget, {f.add, f.edit, f.save, f.remove});
+        mode.set(kv::EditState::Browse);
+        mode.allow(false, true);
+        QVERIFY(!f.edit->isEnabled());
+        QVERIFY(f.remove->isEnabled());
+        mode.allow(false, false);
+        QVERIFY(!f.remove->isEnabled());
+        mode.set(kv::EditState::Editing);
+        mode.allow(false, true);  // not browsing: the mode decides
+        QVERIFY(f.edit->isEnabled());
+        QVERIFY(!f.remove->isEnabled());
+        mode.set(kv::EditState::Browse);
+        QVERIFY(f.edit->isEnabled());
+        QVERIFY(f.remove->isEnabled());
+    }
+
     // Back to browsing, 保存 is disabled: the focus it had goes to 新增, not on to 删除 where one
     // more key press would start a delete. A focus elsewhere stays where it is.
     void focusOfSaveGoesToAdd()
