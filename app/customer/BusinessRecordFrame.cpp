@@ -11,6 +11,7 @@
 #include "syscom/MsgBox.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -28,7 +30,13 @@ namespace {
 
 const QString kSettingsApp = QStringLiteral("Talvory");
 const QString kSettingsSection = QStringLiteral("FrmCustom");
-constexpr int kDefaultWidthTwips = 1500;
+// The width every column had before columns fitted their content: a stored width of exactly
+// this is that old default, not the user's choice.
+constexpr int kOldDefaultWidthTwips = 1500;
+// A date with its time, as the list shows it.
+const QString kWidestDate = QStringLiteral("0000-00-00 00:00:00");
+// Contents longer than this many characters are cut (the whole text is in the boxes).
+constexpr int kWidestContentChars = 16;
 
 QComboBox *newCombo(const char *name, QWidget *parent)
 {
@@ -85,6 +93,11 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     outer->addLayout(body, 1);
     outer->addWidget(Frame1);
 
+    // A column the user sizes keeps that width.
+    connect(LVw1->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting && column < m_sizedByUser.size())
+            m_sizedByUser[column] = true;
+    });
     connect(LVw1, &QTreeView::clicked, this, [this](const QModelIndex &index) { itemClick(index.row()); });
     connect(Cmd_add2, &QPushButton::clicked, this, &BusinessRecordFrame::addOrCancel);
     connect(Cmd_edit2, &QPushButton::clicked, this, &BusinessRecordFrame::editOrRevert);
@@ -255,11 +268,10 @@ QWidget *BusinessRecordFrame::detailPage()
     DTPicker2 = new QTimeEdit(QTime::currentTime(), page);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
     DTPicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    DTPicker2->setAccessibleName(QStringLiteral("时间"));
     LbLkey->setBuddy(DTPicker1);
     grid->addWidget(LbLkey, row, 0);
     grid->addWidget(DTPicker1, row, 1);
-    grid->addWidget(DTPicker2, row, 3);
+    addPair("lblDTPicker2", QStringLiteral("时间"), DTPicker2, 1);
     ++row;
     BcmbJDR = newCombo("BcmbJDR", page);
     addPair("lblBcmbJDR", QStringLiteral("接待人"), BcmbJDR, 0);
@@ -315,6 +327,7 @@ void BusinessRecordFrame::showRecords(QList<kv::BusinessRecord> records)
 {
     m_model->setRecords(std::move(records));
     m_currentRecord = 0;
+    fitColumns();
 }
 
 void BusinessRecordFrame::ClearBusinessInputs() { m_edit->clearBoxes(); }
@@ -344,17 +357,46 @@ void BusinessRecordFrame::itemClick(int row)
 
 void BusinessRecordFrame::restoreColumnWidths()
 {
+    QHeaderView *header = LVw1->header();
+    m_sizedByUser.fill(false, m_model->columnCount());
+    m_fitting = true;
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int stored = qMax(0, kv::GetSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1)).toInt());
-        const int twips = i == 0 || stored >= 1 ? stored : kDefaultWidthTwips;
-        LVw1->header()->resizeSection(i, kv::twips(twips));
+        // The record number stays hidden (0) until the user widens it.
+        m_sizedByUser[i] = i == 0 ? stored >= 1 : stored >= 1 && stored != kOldDefaultWidthTwips;
+        if (i == 0 || m_sizedByUser[i])
+            header->resizeSection(i, kv::twips(stored));
     }
+    m_fitting = false;
+    fitColumns();
+}
+
+void BusinessRecordFrame::fitColumns()
+{
+    if (m_sizedByUser.isEmpty())
+        return;  // the widths are not set up yet
+    QHeaderView *header = LVw1->header();
+    const QFontMetrics metrics(LVw1->font());
+    // The room a cell takes around its text (the delegate's margins and focus frame).
+    const int padding = metrics.horizontalAdvance(QStringLiteral("  ")) + 2 * LVw1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    const int widest = metrics.horizontalAdvance(QString(kWidestContentChars, QChar(0x4E2D))) + padding;
+    m_fitting = true;
+    for (int i = 1; i < m_model->columnCount(); ++i) {
+        if (m_sizedByUser[i])
+            continue;
+        int width = qMax(header->sectionSizeHint(i), qMin(static_cast<QAbstractItemView *>(LVw1)->sizeHintForColumn(i), widest));
+        if (i == kv::BusinessRecordModel::Rq)
+            width = qMax(width, metrics.horizontalAdvance(kWidestDate) + padding);
+        header->resizeSection(i, width);
+    }
+    m_fitting = false;
 }
 
 void BusinessRecordFrame::saveColumnWidths() const
 {
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        const int twips = qMax(0, kv::toTwips(LVw1->header()->sectionSize(i)));
+        const bool own = i == 0 || (i < m_sizedByUser.size() && m_sizedByUser[i]);
+        const int twips = own ? qMax(0, kv::toTwips(LVw1->header()->sectionSize(i))) : 0;
         kv::SaveSetting(kSettingsApp, kSettingsSection, QStringLiteral("k%1").arg(i + 1), QString::number(twips));
     }
 }

@@ -44,7 +44,8 @@ public:
     void ClearBusinessInputs();
 
     // The list's column widths, kept per user in twips under Talvory/FrmCustom/k1…k11: the
-    // record-number column stays hidden until widened, the others are 1500 twips at first.
+    // record-number column stays hidden until widened; a column the user has not sized fits its
+    // caption and content (stored as 0), one the user sized keeps that width.
     void restoreColumnWidths();
     void saveColumnWidths() const;
 
@@ -75,6 +76,9 @@ private:
     void selectRecord(qint64 id);
     // True (after telling the user) when there is no current customer.
     bool refuseWithoutCustomer();
+    // Widens or narrows each column the user has not sized to its caption and the listed
+    // values (a date with its time at least; long contents up to a limit).
+    void fitColumns();
 
     void addOrCancel();
     void editOrRevert();
@@ -85,4 +89,6 @@ private:
     qint64 m_customerId = 0;
     qint64 m_currentRecord = 0;
     kv::EditMode *m_edit = nullptr;
+    QList<bool> m_sizedByUser;  // by column
+    bool m_fitting = false;     // the program, not the user, is sizing the columns
 };

@@ -32,6 +32,26 @@ QTreeView *newTree(const char *name, QWidget *parent)
     return tree;
 }
 
+// Scrolls `node` into view together with the categories above it (the root aside), so the user
+// sees where it is filed. When the whole path does not fit, the nearest parents that fit with the
+// node are shown.
+void showWithPath(QTreeView *view, const QModelIndex &node)
+{
+    QModelIndexList path;  // the node's category parents, the top-level one first
+    for (QModelIndex p = node.parent(); p.isValid() && p.parent().isValid(); p = p.parent())
+        path.prepend(p);
+    view->scrollTo(node);
+    const QRect area = view->viewport()->rect();
+    for (const QModelIndex &top : path) {
+        if (area.contains(view->visualRect(top)))
+            return;  // the parents from here down are above the node, in view
+        view->scrollTo(top, QAbstractItemView::PositionAtTop);
+        if (area.contains(view->visualRect(node)))
+            return;
+    }
+    view->scrollTo(node);
+}
+
 }  // namespace
 
 CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
@@ -50,6 +70,7 @@ CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
     tvwCLass = newTree("tvwCLass", Frame3);
     tvwCLass->setModel(m_checks);
     tvwCLass->setAccessibleName(QStringLiteral("客户类别"));
+    tvwCLass->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *frameLayout = new QVBoxLayout(Frame3);
     frameLayout->addWidget(tvwCLass);
 
@@ -63,6 +84,7 @@ CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
     DeleteLb->setObjectName(QStringLiteral("DeleteLb"));
 
     connect(TVw1, &QTreeView::customContextMenuRequested, this, &CategoryTrees::showMenu);
+    connect(tvwCLass, &QTreeView::customContextMenuRequested, this, &CategoryTrees::showCheckTreeMenu);
     connect(addLb, &QAction::triggered, this, &CategoryTrees::addCategory);
     connect(editLb, &QAction::triggered, this, &CategoryTrees::editCategory);
     connect(DeleteLb, &QAction::triggered, this, &CategoryTrees::deleteCategory);
@@ -94,13 +116,19 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
         return false;
     }
     if (checkTree) {
+        // The ticks are the customer's memberships being shown or edited: a rebuild keeps them.
+        const QList<qint64> ticked = m_checks->checkedCategories();
         m_checks->rebuild(categories);
         expandCategories(tvwCLass, m_checks);
+        for (qint64 id : ticked)
+            m_checks->setChecked(id, true);
     }
     if (customerTree) {
         m_selecting = true;
+        const QString selectedKey = CategoryTreeModel::key(selectedNode());
         m_customers->rebuild(categories, memberships);
         expandCategories(TVw1, m_customers);
+        keepCurrentNode(selectedKey);
         m_selecting = false;
     }
     return true;
@@ -112,6 +140,18 @@ void CategoryTrees::expandCategories(QTreeView *view, CategoryTreeModel *model)
     view->expand(model->rootNode());
     for (const QModelIndex &node : model->categoryNodes())
         view->expand(node);
+}
+
+void CategoryTrees::keepCurrentNode(const QString &selectedKey)
+{
+    // A category selected before the rebuild stays selected. Otherwise the root becomes the
+    // current node without being selected: a tree without a current node makes the first one
+    // current when it next gets the focus, and that would load it (emptying the form).
+    const QModelIndex again = m_customers->nodeOfKey(selectedKey);
+    if (again.isValid() && selectedKey.startsWith(QLatin1Char('k')))
+        TVw1->setCurrentIndex(again);
+    else
+        TVw1->selectionModel()->setCurrentIndex(m_customers->rootNode(), QItemSelectionModel::NoUpdate);
 }
 
 bool CategoryTrees::loadBoth() { return reload(true, true); }
@@ -128,6 +168,18 @@ void CategoryTrees::tickCategories(const QList<qint64> &categoryIds)
 {
     for (qint64 id : categoryIds)
         m_checks->setChecked(id, true);
+    // With a long tree the ticks are rarely in view: open the tree down to each of them and
+    // show the first.
+    QModelIndex first;
+    for (qint64 id : m_checks->checkedCategories()) {
+        const QModelIndex node = m_checks->categoryNode(id);
+        for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+            tvwCLass->expand(p);
+        if (!first.isValid())
+            first = node;
+    }
+    if (first.isValid())
+        showWithPath(tvwCLass, first);
 }
 
 void CategoryTrees::untickAll() { m_checks->uncheckAll(); }
@@ -145,7 +197,7 @@ QModelIndexList CategoryTrees::selectCustomerNodes(qint64 customerId, bool mark)
     }
     m_selecting = false;
     if (!nodes.isEmpty())
-        TVw1->scrollTo(nodes.last());
+        showWithPath(TVw1, nodes.last());
     return nodes;
 }
 
@@ -162,6 +214,20 @@ void CategoryTrees::showMenu(const QPoint &position)
     if (selected.isValid() && CategoryTreeModel::customerId(selected) != 0)
         return;  // a customer node has no menu
     menuLB->popup(TVw1->viewport()->mapToGlobal(position));
+}
+
+void CategoryTrees::showCheckTreeMenu(const QPoint &position)
+{
+    // The commands act on the node selected in TVw1: the category of the same key there (the
+    // main tree may be locked while a customer is edited, but its selection can still be set).
+    const QModelIndex node = tvwCLass->indexAt(position);
+    m_selecting = true;
+    if (node.isValid())
+        TVw1->setCurrentIndex(m_customers->nodeOfKey(CategoryTreeModel::key(node)));
+    else
+        TVw1->selectionModel()->clear();
+    m_selecting = false;
+    menuLB->popup(tvwCLass->viewport()->mapToGlobal(position));
 }
 
 void CategoryTrees::addCategory()
@@ -188,6 +254,7 @@ void CategoryTrees::addCategory()
     dialog.ParentName = parentName;
     dialog.exec();
     Init_tree();
+    Q_EMIT categoryCommandDone();
 }
 
 void CategoryTrees::categoryAdded(qint64 parentId, qint64 id, const QString &name)
@@ -213,6 +280,7 @@ void CategoryTrees::editCategory()
     dialog.OldName = node.data().toString();
     dialog.exec();
     Init_tree();
+    Q_EMIT categoryCommandDone();
 }
 
 void CategoryTrees::categoryRenamed(const QString &name) { m_customers->setNodeText(selectedNode(), name); }
@@ -268,4 +336,5 @@ void CategoryTrees::deleteCategory()
         vl::MsgBox(QStringLiteral("删除失败！错误信息:\r\n") + error, vl::MsgButtons::Ok, vl::MsgIcon::Information, kWarning);
         break;
     }
+    Q_EMIT categoryCommandDone();
 }

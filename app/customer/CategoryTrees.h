@@ -32,13 +32,15 @@ public:
     // The node selected in TVw1, or an invalid index.
     QModelIndex selectedNode() const;
 
-    // The check tree's ticks (red while ticked).
+    // The check tree's ticks (red while ticked). Ticking opens the tree down to every ticked
+    // category and scrolls the first one into view with its parents.
     void tickCategories(const QList<qint64> &categoryIds);
     void untickAll();
     QList<qint64> tickedCategories() const;
 
     // Every node of customer `customerId` in TVw1, expanded into view, painted red (when
-    // `mark`) and selected in turn (the last stays selected). Returns them in tree order.
+    // `mark`) and selected in turn (the last stays selected and is scrolled into view with the
+    // categories above it). Returns them in tree order.
     QModelIndexList selectCustomerNodes(qint64 customerId, bool mark = true);
 
     // Called by the category dialogs after a change they stored.
@@ -61,10 +63,17 @@ public:
 Q_SIGNALS:
     // A node of TVw1 was clicked (or reached with the keyboard).
     void nodeClicked(const QModelIndex &node);
+    // A category command ended (whether or not it changed anything): the check tree may have
+    // been rebuilt; the ticks it had are kept.
+    void categoryCommandDone();
 
 private:
     bool reload(bool customerTree, bool checkTree);
+    // After TVw1 was rebuilt: the category selected before (by key) is selected again.
+    void keepCurrentNode(const QString &selectedKey);
     void showMenu(const QPoint &position);
+    // The check tree's menu: the same commands, on the category under the mouse.
+    void showCheckTreeMenu(const QPoint &position);
     void addCategory();
     void editCategory();
     void deleteCategory();

@@ -152,6 +152,7 @@ void FrmCustom::buildControls()
     SSTab1->Txt_Name1->installEventFilter(this);
 
     connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);
+    connect(trees, &CategoryTrees::categoryCommandDone, this, &FrmCustom::afterCategoryCommand);
     connect(Command1, &QPushButton::clicked, this, &FrmCustom::openFind);
     connect(ImgOneLabel1, &ImgOneLabel::Click, this, &FrmCustom::openDialer);
     connect(Cmd_add, &QPushButton::clicked, this, &FrmCustom::addOrCancel);
@@ -246,6 +247,15 @@ void FrmCustom::modeChanged(kv::EditState state)
     TVw1->setEnabled(browsing);
     CTxt_CustomName->setEnabled(browsing);
     Command1->setEnabled(browsing);
+}
+
+void FrmCustom::afterCategoryCommand()
+{
+    // A customer only shown is read again, its ticks included, whatever the command rebuilt. One
+    // being added or edited (or whose business record is) keeps what the user typed and ticked:
+    // the check tree keeps its ticks over a rebuild.
+    if (m_customer != 0 && m_edit->browsing() && Frame2->mode() == kv::EditState::Browse)
+        loadCustomer(m_customer);
 }
 
 void FrmCustom::addOrCancel()

@@ -63,6 +63,8 @@ private:
     bool loadCustomer(qint64 id);
     // What the form adds to the mode: no other customer can be loaded while one is edited.
     void modeChanged(kv::EditState state);
+    // After a category was added, renamed or deleted.
+    void afterCategoryCommand();
     void addOrCancel();
     void editOrRevert();
     void saveCustomer();

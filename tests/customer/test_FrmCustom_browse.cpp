@@ -607,29 +607,57 @@ private Q_SLOTS:
 
     void columnWidths()
     {
-        // First time: the number column hidden, the others 1500 twips (100 pixels).
+        // First time: the number column hidden, every other column as wide as its caption
+        // needs, the date wide enough for its time too.
         auto *header = list()->header();
         QCOMPARE(header->sectionSize(0), 0);
-        for (int i = 1; i < header->count(); ++i)
-            QCOMPARE(header->sectionSize(i), 100);
+        for (int i = 2; i < header->count(); ++i)
+            QCOMPARE(header->sectionSize(i), header->sectionSizeHint(i));
+        QVERIFY(header->sectionSize(1) > list()->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-15 09:05:03")));
+        // A customer's records: each column shows its values whole.
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        for (int i = 1; i < header->count(); ++i) {
+            QVERIFY2(header->sectionSize(i) >= static_cast<QAbstractItemView *>(list())->sizeHintForColumn(i), qPrintable(QString::number(i)));
+            QVERIFY2(header->sectionSize(i) >= header->sectionSizeHint(i), qPrintable(QString::number(i)));
+        }
+        const int fittedContent = header->sectionSize(7);  // 内容
+
         header->resizeSection(2, 200);
         header->resizeSection(0, 30);
         control<QPushButton>("Cmd_close")->click();
         QVERIFY(!form->isVisible());
         QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k1"), QStringLiteral("450"));
         QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k3"), QStringLiteral("3000"));
-        QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k11"), QStringLiteral("1500"));
+        // A column the user left alone is stored as 0: it goes on fitting its content.
+        QCOMPARE(kv::GetSetting("Talvory", "FrmCustom", "k11"), QStringLiteral("0"));
 
-        // Read back the next time; an unreadable or zero width gives the default.
+        // The user's widths come back the next time and stay when a customer is loaded; an
+        // unreadable or zero width, or the 1500 twips every column had before columns fitted
+        // their content, fits the content.
         kv::SaveSetting("Talvory", "FrmCustom", "k4", "abc");
         kv::SaveSetting("Talvory", "FrmCustom", "k5", "0");
+        kv::SaveSetting("Talvory", "FrmCustom", "k8", "1500");
         openForm();
         header = list()->header();
         QCOMPARE(header->sectionSize(0), 30);
         QCOMPARE(header->sectionSize(2), 200);
-        QCOMPARE(header->sectionSize(3), 100);
-        QCOMPARE(header->sectionSize(4), 100);
+        QCOMPARE(header->sectionSize(3), header->sectionSizeHint(3));
+        QCOMPARE(header->sectionSize(4), header->sectionSizeHint(4));
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        QCOMPARE(header->sectionSize(0), 30);
+        QCOMPARE(header->sectionSize(2), 200);
+        QCOMPARE(header->sectionSize(7), fittedContent);
         form->close();
+    }
+
+    // The time of a business record has a label of its own, read out with the box.
+    void timeBoxHasALabel()
+    {
+        auto *label = control<QLabel>("lblDTPicker2");
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("时间"));
+        QCOMPARE(label->buddy(), control("DTPicker2"));
+        QVERIFY(label->isVisibleTo(form.get()));
     }
 
     // A failing statement is reported with the driver's text and changes nothing on the form.
