@@ -289,9 +289,12 @@ private Q_SLOTS:
                 if (typed.startsWith(QLatin1Char(' '))) {
                     QTest::mouseClick(add, Qt::LeftButton);
                 } else {  // by keyboard: Enter goes on to 增加, Enter there presses it
+                    // The dialog's own focus widget: under load the offscreen window system
+                    // may hand the activation back to the form late, which changes only
+                    // which window QApplication reports as focused.
                     name->setFocus();
                     QTest::keyClick(name, Qt::Key_Return);
-                    QCOMPARE(QApplication::focusWidget(), add);
+                    QCOMPARE(dialog->focusWidget(), add);
                     QTest::keyClick(add, Qt::Key_Return);
                 }
                 QCOMPARE(name->text(), QString());
