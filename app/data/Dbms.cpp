@@ -82,20 +82,18 @@ std::optional<qint64> GetNewId(vl::DbConnection &cn, const QString &counter)
     return id.toLongLong();
 }
 
-bool ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
-                 QList<Choice> &out, QString &errText)
+Outcome ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
+                    QList<Choice> &out)
 {
     out.clear();
     QSqlQuery q = cn.exec(sql);
-    if (!q.isActive()) {
-        errText = cn.errorText();
-        return false;
-    }
+    if (!q.isActive())
+        return Outcome::Failed;
     const int value = q.record().indexOf(valueField);
     const int text = q.record().indexOf(textField);
     while (q.next())
         out.append(Choice{q.value(text).toString(), q.value(value).toInt()});
-    return true;
+    return Outcome::Done;
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // The data routines every form shares: connections to the account set in use, record numbers
 // from the counter table, rights, and the rows behind a drop-down list. Widget-free: the filling
 // of a combo box itself is in app/lookup/LookupCombos.h.
+#include "app/data/Store.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QList>
@@ -41,8 +42,8 @@ struct Choice {
 };
 
 // The choices `sql` reads on `cn`: text = `textField`, value = `valueField` as an integer, in the
-// order of the rows. False with `errText` set when the query fails.
-bool ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
-                 QList<Choice> &out, QString &errText);
+// order of the rows. Failed, with cn.errorText() telling why, when the query fails.
+Outcome ReadChoices(vl::DbConnection &cn, const QString &sql, const QString &valueField, const QString &textField,
+                    QList<Choice> &out);
 
 }  // namespace kv

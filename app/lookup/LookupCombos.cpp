@@ -23,10 +23,9 @@ bool FillCombo(QComboBox *combo, const QString &sql, const QString &valueField, 
     startWithBlank(combo);
     auto cn = OpenClientConnection();
     QList<Choice> choices;
-    QString error;
-    if (!ReadChoices(cn, sql, valueField, textField, choices, error)) {
+    if (ReadChoices(cn, sql, valueField, textField, choices) != Outcome::Done) {
         if (errText)
-            *errText = error;
+            *errText = cn.errorText();
         return false;
     }
     for (const Choice &choice : choices)

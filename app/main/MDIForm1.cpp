@@ -2,6 +2,7 @@
 
 #include "app/customer/FrmCustom.h"
 #include "app/controls/MouseState.h"
+#include "app/data/Dbms.h"
 #include "app/data/ProgramEvents.h"
 #include "app/main/Startup.h"
 #include "app/lookup/frmCssz.h"
@@ -199,15 +200,22 @@ void MDIForm1::createPanels()
 
 void MDIForm1::buildNavigation()
 {
+    QList<kv::NavGroup> groups;
+    kv::Outcome read;
     QString errText;
-    const auto groups = kv::LoadNavigation(errText);
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::NavigationStore store(cn);
+        read = store.groups(groups);
+        errText = store.errorText();
+    }
     kv::NormalPointer();
-    if (!groups) {
+    if (read != kv::Outcome::Done) {
         PicQx->reset();
         vl::MsgBox(errText, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
         return;
     }
-    PicQx->build(*groups);
+    PicQx->build(groups);
 }
 
 void MDIForm1::runNavigationEntry(const QString &code)

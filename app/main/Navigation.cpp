@@ -6,34 +6,27 @@
 
 namespace kv {
 
-std::optional<QList<NavGroup>> LoadNavigation(QString &errText)
+Outcome NavigationStore::groups(QList<NavGroup> &out)
 {
-    auto cn = OpenClientConnection();
-    if (!cn.isOpen()) {
-        errText = cn.errorText();
-        return std::nullopt;
-    }
+    out.clear();
     QList<NavGroup> groups;
     {
-        QSqlQuery q = cn.exec(QStringLiteral("select maincode,mainname from ApowerMain order by order1"));
-        if (!q.isActive()) {
-            errText = cn.errorText();
-            return std::nullopt;
-        }
+        QSqlQuery q = m_cn.exec(QStringLiteral("select maincode,mainname from ApowerMain order by order1"));
+        if (!q.isActive())
+            return fail();
         while (q.next())
             groups.append(NavGroup{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), {}});
     }
     for (NavGroup &group : groups) {
-        QSqlQuery q = cn.exec(QStringLiteral("select powercode,powername\r\nfrom apower where parentmenu=? order by order1"),
-                              {group.code});
-        if (!q.isActive()) {
-            errText = cn.errorText();
-            return std::nullopt;
-        }
+        QSqlQuery q = m_cn.exec(QStringLiteral("select powercode,powername\r\nfrom apower where parentmenu=? order by order1"),
+                                {group.code});
+        if (!q.isActive())
+            return fail();
         while (q.next())
             group.entries.append(NavEntry{q.value(0).toString(), q.value(1).toString()});
     }
-    return groups;
+    out = std::move(groups);
+    return Outcome::Done;
 }
 
 bool ShowTodayAtStart()

@@ -1,10 +1,10 @@
 #pragma once
 // What the main window reads at load: the navigation groups and their entries (tables
 // ApowerMain and apower), and whether today's reminders open by themselves.
+#include "app/data/Store.h"
+
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace kv {
 
@@ -19,9 +19,15 @@ struct NavGroup {
     QList<NavEntry> entries;  // in order1 order
 };
 
-// The groups in order1 order, each with its entries in order1 order. On a database error returns
-// nothing and sets `errText` to the driver's description.
-std::optional<QList<NavGroup>> LoadNavigation(QString &errText);
+// A store on the caller's connection (app/data/Store.h).
+class NavigationStore : public Store
+{
+public:
+    using Store::Store;
+
+    // The groups in order1 order, each with its entries in order1 order.
+    Outcome groups(QList<NavGroup> &out);
+};
 
 // Whether the main window opens today's reminders when it loads: [VUSOFT] IfDisplayWhenRun of
 // ShowAtStartIniPath(). A missing file or key, an empty value, or a value whose number is exactly
