@@ -2,9 +2,13 @@
 
 #include "app/data/Dbms.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
 
-#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
 
 namespace kv {
 
@@ -20,28 +24,80 @@ Outcome CategoryStore::categories(QList<CategoryRow> &out)
     return Outcome::Done;
 }
 
-Outcome CategoryStore::memberships(QList<Membership> &out)
+namespace {
+
+// Finds a customer's position among customer numbers read in ascending order: through a table
+// by number when the numbers are dense enough (they are handed out by a counter), else by a
+// binary search.
+class CustomerIndex
+{
+public:
+    explicit CustomerIndex(const std::vector<qint64> &ids) : m_ids(ids)
+    {
+        if (ids.empty())
+            return;
+        m_first = ids.front();
+        const qint64 span = ids.back() - m_first + 1;
+        if (span <= 4 * qint64(ids.size()) + 1024) {
+            m_slots.assign(size_t(span), -1);
+            for (size_t i = 0; i < ids.size(); ++i)
+                m_slots[size_t(ids[i] - m_first)] = qint32(i);
+        }
+    }
+    // The position of customer `id`, or -1.
+    int find(qint64 id) const
+    {
+        if (!m_slots.empty()) {
+            const qint64 at = id - m_first;
+            return at >= 0 && at < qint64(m_slots.size()) ? m_slots[size_t(at)] : -1;
+        }
+        const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), id);
+        return at != m_ids.cend() && *at == id ? int(at - m_ids.cbegin()) : -1;
+    }
+
+private:
+    const std::vector<qint64> &m_ids;
+    qint64 m_first = 0;
+    std::vector<qint32> m_slots;
+};
+
+}  // namespace
+
+Outcome CategoryStore::memberships(MembershipList &out)
 {
     out.clear();
-    // Two narrow scans joined here: every customer's name from the index on (ID, name1), and the
-    // memberships in order from the index on (customclass_id, custom_id). Looking each customer
-    // up in the table instead reads a page of the table per customer and takes several times as
-    // long.
-    QHash<qint64, QString> names;
-    QSqlQuery customers = m_cn.exec(QStringLiteral("select ID,name1 from Acustom"));
-    if (!customers.isActive())
-        return fail();
-    while (customers.next())
-        names.insert(customers.value(0).toLongLong(), customers.value(1).toString());
+    // Two narrow scans joined here: every customer's number and name, in order of number, from
+    // the index on (ID, name1), and the memberships in tree order from the index on
+    // (customclass_id, custom_id); each membership finds its customer's name by its number.
+    // Looking each customer up in the table instead reads a page of the table per membership
+    // and takes several times as long. Values are read straight from the statement: no
+    // QVariant and no QString per row.
+    std::vector<qint64> customers;
+    {
+        QSqlQuery q = m_cn.exec(QStringLiteral("select ID,name1 from Acustom order by ID"));
+        if (!q.isActive())
+            return fail();
+        while (q.next()) {
+            customers.push_back(vl::CurrentInteger(q, 0));
+            out.addName(vl::CurrentText(q, 1));
+        }
+        if (q.lastError().isValid())
+            return fail(vl::describeError(q.lastError()));
+    }
     QSqlQuery q = m_cn.exec(QStringLiteral(
         "select customclass_id,custom_id from ACustomAndClass order by customclass_id,custom_id"));
     if (!q.isActive())
         return fail();
+    out.reserve(int(customers.size()));
+    const CustomerIndex index(customers);
     while (q.next()) {
-        const qint64 customer = q.value(1).toLongLong();
-        if (const auto name = names.constFind(customer); name != names.cend())
-            out.append(Membership{q.value(0).toLongLong(), customer, *name});
+        const qint64 customer = vl::CurrentInteger(q, 1);
+        const int name = index.find(customer);
+        if (name >= 0)  // a membership left by a deleted customer is skipped
+            out.append(vl::CurrentInteger(q, 0), customer, name);
     }
+    if (q.lastError().isValid())
+        return fail(vl::describeError(q.lastError()));
     return Outcome::Done;
 }
 

@@ -16,7 +16,7 @@ public:
     Outcome categories(QList<CategoryRow> &out);
     // Every membership of a customer that exists, ordered by category and then customer
     // number; a membership left behind by a deleted customer is skipped.
-    Outcome memberships(QList<Membership> &out);
+    Outcome memberships(MembershipList &out);
 
     // A new category named `name` under `parentId` (0: top level), numbered from the counter that
     // customers share. Dangling when the parent category no longer exists.

@@ -65,19 +65,23 @@ int CategoryTreeModel::addNode(int parent, int level, qint64 number, const QStri
     n.level = quint8(level);
     n.text = text;
     if (parent >= 0) {
-        n.row = int(m_nodes[size_t(parent)].children.size());
-        m_nodes[size_t(parent)].children.push_back(node);
+        Node &p = m_nodes[size_t(parent)];
+        n.row = p.leafCount + int(p.categories.size());
+        p.categories.push_back(node);
     }
     m_nodes.push_back(std::move(n));
     return node;
 }
 
-void CategoryTreeModel::rebuild(const QList<CategoryRow> &categories, const QList<Membership> &memberships)
+void CategoryTreeModel::rebuild(const QList<CategoryRow> &categories, MembershipList memberships)
 {
     beginResetModel();
     m_nodes.clear();
+    m_leaves.clear();
     m_marked.clear();
-    m_nodes.reserve(size_t(categories.size() + (m_kind == Kind::CustomerTree ? memberships.size() : 0) + 1));
+    m_memberships = m_kind == Kind::CustomerTree ? std::move(memberships) : MembershipList();
+    m_nodes.reserve(size_t(categories.size() + 1));
+    m_leaves.reserve(size_t(m_memberships.size()));
     addNode(-1, 0, 0, QStringLiteral("客户类别"));
 
     QHash<qint64, QList<int>> childrenOf;  // parent number -> positions in `categories`
@@ -85,27 +89,25 @@ void CategoryTreeModel::rebuild(const QList<CategoryRow> &categories, const QLis
         childrenOf[categories[i].parentId].append(i);
     // Memberships come ordered by category: each category's customers are one run of rows.
     QHash<qint64, QPair<int, int>> customersOf;
-    if (m_kind == Kind::CustomerTree) {
-        for (int i = 0; i < memberships.size();) {
-            int end = i + 1;
-            while (end < memberships.size() && memberships[end].categoryId == memberships[i].categoryId)
-                ++end;
-            customersOf.insert(memberships[i].categoryId, {i, end});
-            i = end;
-        }
+    for (int i = 0; i < m_memberships.size();) {
+        int end = i + 1;
+        while (end < m_memberships.size() && m_memberships.categoryId(end) == m_memberships.categoryId(i))
+            ++end;
+        customersOf.insert(m_memberships.categoryId(i), {i, end});
+        i = end;
     }
 
-    int serial = 0;
-    // Categories by level, depth first, as the tree shows them.
+    // Categories by level, depth first, as the tree shows them; each category's customers are
+    // placed before its sub-categories, so the leaves come in tree order.
     std::function<void(int, qint64, int)> addChildren = [&](int parentNode, qint64 parentId, int level) {
         for (int position : childrenOf.value(parentId)) {
             const CategoryRow &c = categories[position];
             const int node = addNode(parentNode, level, c.id, c.mc.trimmed());
             if (const auto run = customersOf.constFind(c.id); run != customersOf.cend()) {
-                for (int m = run->first; m < run->second; ++m) {
-                    const int leaf = addNode(node, kCustomerLevel, memberships[m].customerId, memberships[m].name1.trimmed());
-                    m_nodes[size_t(leaf)].serial = ++serial;
-                }
+                m_nodes[size_t(node)].firstLeaf = int(m_leaves.size());
+                m_nodes[size_t(node)].leafCount = run->second - run->first;
+                for (int m = run->first; m < run->second; ++m)
+                    m_leaves.push_back(Leaf{node, m, false});
             }
             if (level < kMaxLevel && c.id != 0)
                 addChildren(node, c.id, level + 1);
@@ -122,6 +124,12 @@ QModelIndex CategoryTreeModel::indexOf(int node) const
     return createIndex(m_nodes[size_t(node)].row, 0, quintptr(node));
 }
 
+QModelIndex CategoryTreeModel::leafIndex(int leaf) const
+{
+    const Leaf &l = m_leaves[size_t(leaf)];
+    return createIndex(leaf - m_nodes[size_t(l.parent)].firstLeaf, 0, quintptr(leaf) | kLeafBit);
+}
+
 QModelIndex CategoryTreeModel::rootNode() const { return indexOf(0); }
 
 QModelIndex CategoryTreeModel::nodeOfKey(const QString &key) const
@@ -135,11 +143,12 @@ QModelIndex CategoryTreeModel::nodeOfKey(const QString &key) const
     const qint64 number = key.mid(1).toLongLong(&ok);
     if (!ok)
         return {};
-    if (!customer && number == 0)
+    if (customer)
+        return number >= 1 && number <= qint64(m_leaves.size()) ? leafIndex(int(number - 1)) : QModelIndex();
+    if (number == 0)
         return rootNode();
     for (size_t i = 1; i < m_nodes.size(); ++i) {
-        const Node &n = m_nodes[i];
-        if (customer ? (n.level == kCustomerLevel && n.serial == number) : (n.level != kCustomerLevel && n.number == number))
+        if (m_nodes[i].number == number)
             return indexOf(int(i));
     }
     return {};
@@ -153,9 +162,9 @@ QModelIndex CategoryTreeModel::categoryNode(qint64 categoryId) const
 QModelIndexList CategoryTreeModel::customerNodes(qint64 customerId) const
 {
     QModelIndexList found;
-    for (size_t i = 1; i < m_nodes.size(); ++i) {
-        if (m_nodes[i].level == kCustomerLevel && m_nodes[i].number == customerId)
-            found.append(indexOf(int(i)));
+    for (size_t i = 0; i < m_leaves.size(); ++i) {
+        if (m_memberships.customerId(m_leaves[i].membership) == customerId)
+            found.append(leafIndex(int(i)));
     }
     return found;
 }
@@ -164,11 +173,9 @@ QModelIndexList CategoryTreeModel::categoryNodes() const
 {
     QModelIndexList found;
     std::function<void(int)> walk = [&](int node) {
-        for (int child : m_nodes[size_t(node)].children) {
-            if (m_nodes[size_t(child)].level != kCustomerLevel) {
-                found.append(indexOf(child));
-                walk(child);
-            }
+        for (int child : m_nodes[size_t(node)].categories) {
+            found.append(indexOf(child));
+            walk(child);
         }
     };
     walk(0);
@@ -180,21 +187,24 @@ int CategoryTreeModel::level(const QModelIndex &node)
     const auto *model = qobject_cast<const CategoryTreeModel *>(node.model());
     if (!model || !node.isValid())
         return -1;
-    return model->m_nodes[size_t(nodeOf(node))].level;
+    return isLeaf(node) ? kCustomerLevel : model->m_nodes[size_t(nodeOf(node))].level;
 }
 
 qint64 CategoryTreeModel::number(const QModelIndex &node) const
 {
     if (!node.isValid() || node.model() != this)
         return 0;
+    if (isLeaf(node))
+        return m_memberships.customerId(m_leaves[size_t(leafOf(node))].membership);
     return m_nodes[size_t(nodeOf(node))].number;
 }
 
 QModelIndex CategoryTreeModel::appendCategory(const QModelIndex &parent, qint64 id, const QString &text)
 {
-    const int parentNode = parent.isValid() ? nodeOf(parent) : 0;
+    const int parentNode = parent.isValid() && !isLeaf(parent) ? nodeOf(parent) : 0;
     const int level = qMin(int(m_nodes[size_t(parentNode)].level) + 1, kMaxLevel);
-    const int row = int(m_nodes[size_t(parentNode)].children.size());
+    const Node &p = m_nodes[size_t(parentNode)];
+    const int row = p.leafCount + int(p.categories.size());
     beginInsertRows(indexOf(parentNode), row, row);
     const int node = addNode(parentNode, level, id, text);
     endInsertRows();
@@ -203,7 +213,7 @@ QModelIndex CategoryTreeModel::appendCategory(const QModelIndex &parent, qint64 
 
 void CategoryTreeModel::setNodeText(const QModelIndex &node, const QString &text)
 {
-    if (!node.isValid())
+    if (!node.isValid() || isLeaf(node))
         return;
     m_nodes[size_t(nodeOf(node))].text = text;
     Q_EMIT dataChanged(node, node, {Qt::DisplayRole});
@@ -241,14 +251,16 @@ void CategoryTreeModel::setMarked(const QModelIndexList &nodes)
 {
     const QList<int> previous = m_marked;
     m_marked.clear();
-    for (int node : previous)
-        m_nodes[size_t(node)].marked = false;
+    for (int leaf : previous)
+        m_leaves[size_t(leaf)].marked = false;
     for (const QModelIndex &index : nodes) {
-        m_nodes[size_t(nodeOf(index))].marked = true;
-        m_marked.append(nodeOf(index));
+        if (!isLeaf(index))
+            continue;  // only customer nodes are shown found
+        m_leaves[size_t(leafOf(index))].marked = true;
+        m_marked.append(leafOf(index));
     }
-    for (int node : previous + m_marked) {
-        const QModelIndex index = indexOf(node);
+    for (int leaf : previous + m_marked) {
+        const QModelIndex index = leafIndex(leaf);
         Q_EMIT dataChanged(index, index, {Qt::ForegroundRole});
     }
 }
@@ -259,16 +271,23 @@ QModelIndex CategoryTreeModel::index(int row, int column, const QModelIndex &par
         return {};
     if (!parent.isValid())
         return row == 0 ? rootNode() : QModelIndex();
-    const Node &p = m_nodes[size_t(nodeOf(parent))];
-    if (row >= int(p.children.size()))
+    if (isLeaf(parent))
         return {};
-    return createIndex(row, 0, quintptr(p.children[size_t(row)]));
+    const Node &p = m_nodes[size_t(nodeOf(parent))];
+    if (row < p.leafCount)
+        return createIndex(row, 0, quintptr(p.firstLeaf + row) | kLeafBit);
+    const int category = row - p.leafCount;
+    if (category >= int(p.categories.size()))
+        return {};
+    return createIndex(row, 0, quintptr(p.categories[size_t(category)]));
 }
 
 QModelIndex CategoryTreeModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid())
         return {};
+    if (isLeaf(child))
+        return indexOf(m_leaves[size_t(leafOf(child))].parent);
     return indexOf(m_nodes[size_t(nodeOf(child))].parent);
 }
 
@@ -276,49 +295,67 @@ int CategoryTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return m_nodes.empty() ? 0 : 1;
-    if (parent.column() != 0)
+    if (parent.column() != 0 || isLeaf(parent))
         return 0;
-    return int(m_nodes[size_t(nodeOf(parent))].children.size());
+    const Node &p = m_nodes[size_t(nodeOf(parent))];
+    return p.leafCount + int(p.categories.size());
 }
 
 int CategoryTreeModel::columnCount(const QModelIndex &) const { return 1; }
 
 bool CategoryTreeModel::hasChildren(const QModelIndex &parent) const { return rowCount(parent) > 0; }
 
-int CategoryTreeModel::imageIndex(const Node &node) const
+int CategoryTreeModel::imageIndex(int level) const
 {
     if (m_kind == Kind::CustomerTree)
-        return node.level == 0 ? 5 : node.level;  // customers: 4
-    return node.level + 1;
+        return level == 0 ? 5 : level;  // customers: 4
+    return level + 1;
 }
 
 QVariant CategoryTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (isLeaf(index)) {
+        const int leaf = leafOf(index);
+        const Leaf &l = m_leaves[size_t(leaf)];
+        switch (role) {
+        case Qt::DisplayRole:
+            return m_memberships.name(l.membership).trimmed();
+        case Qt::DecorationRole:
+            return m_icons[imageIndex(kCustomerLevel)];
+        case Qt::ForegroundRole:
+            return QBrush(l.marked ? kRed : kBlue);
+        case KeyRole:
+            return QStringLiteral("m%1").arg(leaf + 1);
+        case CustomerRole:
+            return m_memberships.customerId(l.membership);
+        case ImageRole:
+            return imageIndex(kCustomerLevel);
+        default:
+            return {};
+        }
+    }
     const Node &n = m_nodes[size_t(nodeOf(index))];
-    const bool customer = n.level == kCustomerLevel;
     switch (role) {
     case Qt::DisplayRole:
         return n.text;
     case Qt::DecorationRole:
-        return m_icons[imageIndex(n)];
+        return m_icons[imageIndex(n.level)];
     case Qt::ForegroundRole:
-        if (n.marked || n.checked)
+        if (n.checked)
             return QBrush(kRed);
-        if (customer)
-            return QBrush(kBlue);
         return {};
     case Qt::CheckStateRole:
         if (m_kind == Kind::CheckTree && n.level != 0)
             return n.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case KeyRole:
-        return customer ? QStringLiteral("m%1").arg(n.serial) : QStringLiteral("k%1").arg(n.number);
+        return QStringLiteral("k%1").arg(n.number);
     case CustomerRole:
-        return customer ? n.number : qint64(0);
+        return qint64(0);
     case ImageRole:
-        return imageIndex(n);
+        return imageIndex(n.level);
     default:
         return {};
     }
@@ -326,7 +363,7 @@ QVariant CategoryTreeModel::data(const QModelIndex &index, int role) const
 
 bool CategoryTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || m_kind != Kind::CheckTree)
+    if (!index.isValid() || isLeaf(index) || role != Qt::CheckStateRole || m_kind != Kind::CheckTree)
         return false;
     Node &n = m_nodes[size_t(nodeOf(index))];
     if (n.level == 0)
@@ -340,6 +377,8 @@ Qt::ItemFlags CategoryTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    if (isLeaf(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (m_kind == Kind::CheckTree && m_nodes[size_t(nodeOf(index))].level != 0)
         f |= Qt::ItemIsUserCheckable;

@@ -3,7 +3,8 @@
 // customers as leaves) and the check tree (categories only, each with a check box). Every node
 // has a key: "k0" for the root "客户类别", "k" + number for a category, "m" + running number for
 // a customer node; a customer node carries the customer's number, other nodes 0.
-// The whole tree is built in one batch from the category rows and the memberships.
+// The whole tree is built in one batch from the category rows and the memberships; a customer
+// node holds no text of its own, only its place in the memberships, whose name it shows.
 #include "app/customer/CustomerRecords.h"
 
 #include <QAbstractItemModel>
@@ -31,8 +32,9 @@ public:
 
     // Replaces the whole tree: the root, the categories down to level 3 (a category whose parent
     // is missing is left out, as are levels below 3) and, in the main tree, one customer node
-    // per membership. Within a category its customers come first, then its sub-categories.
-    void rebuild(const QList<CategoryRow> &categories, const QList<Membership> &memberships = {});
+    // per membership (`memberships` in tree order: by category, then customer). Within a category
+    // its customers come first, then its sub-categories.
+    void rebuild(const QList<CategoryRow> &categories, MembershipList memberships = {});
 
     QModelIndex rootNode() const;
     // The node with `key`, or an invalid index.
@@ -64,7 +66,7 @@ public:
     // Main tree: customer nodes shown red (found), all others back to their own colour.
     void setMarked(const QModelIndexList &nodes);
 
-    int nodeCount() const { return int(m_nodes.size()); }
+    int nodeCount() const { return int(m_nodes.size() + m_leaves.size()); }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -76,26 +78,42 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    // The root or a category. Its children are its customers (the leaves firstLeaf to
+    // firstLeaf + leafCount - 1) followed by its sub-categories.
     struct Node {
-        qint64 number = 0;  // category or customer number
+        qint64 number = 0;  // category number
         qint32 parent = -1;
         qint32 row = 0;
-        qint32 serial = 0;  // running number of a customer node
+        qint32 firstLeaf = 0;
+        qint32 leafCount = 0;
         quint8 level = 0;
         bool checked = false;
-        bool marked = false;
         QString text;
-        std::vector<qint32> children;
+        std::vector<qint32> categories;  // sub-category nodes
     };
+    // A customer node: the membership it shows, under the category node `parent`. Leaves are
+    // kept in tree order, so a leaf's running number ("m" key) is its position + 1.
+    struct Leaf {
+        qint32 parent;
+        qint32 membership;
+        bool marked;
+    };
+    // An index's internal id: a node's position, or a leaf's position with this bit set.
+    static constexpr quintptr kLeafBit = quintptr(1) << 62;
 
     int addNode(int parent, int level, qint64 number, const QString &text);
     QModelIndex indexOf(int node) const;
+    QModelIndex leafIndex(int leaf) const;
+    static bool isLeaf(const QModelIndex &index) { return index.internalId() & kLeafBit; }
     static int nodeOf(const QModelIndex &index) { return int(index.internalId()); }
-    int imageIndex(const Node &node) const;
+    static int leafOf(const QModelIndex &index) { return int(index.internalId() & ~kLeafBit); }
+    int imageIndex(int level) const;
 
     Kind m_kind;
     std::vector<Node> m_nodes;
-    QList<int> m_marked;
+    std::vector<Leaf> m_leaves;
+    MembershipList m_memberships;
+    QList<int> m_marked;  // marked leaves
     QIcon m_icons[6];  // by image index 1..5, each with picture 5 when selected
 };
 

@@ -101,7 +101,7 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
 {
     kv::BusyGuard busy;
     QList<kv::CategoryRow> categories;
-    QList<kv::Membership> memberships;
+    kv::MembershipList memberships;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
@@ -126,7 +126,7 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
     if (customerTree) {
         m_selecting = true;
         const QString selectedKey = CategoryTreeModel::key(selectedNode());
-        m_customers->rebuild(categories, memberships);
+        m_customers->rebuild(categories, std::move(memberships));
         expandCategories(TVw1, m_customers);
         keepCurrentNode(selectedKey);
         m_selecting = false;
