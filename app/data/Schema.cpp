@@ -62,6 +62,8 @@ const Index kIndexes[] = {
     // The customer tree reads every customer's number and name from this narrow index instead of
     // the whole table.
     {"ix_acustom_name", "Acustom(ID, name1)"},
+    // Reminder maintenance reads every customer's number and name from this one.
+    {"ix_acustom_number_name", "Acustom(ID, number1, name1)"},
     {"ix_class_custom", "ACustomAndClass(custom_id)"},
     {"ix_class_class", "ACustomAndClass(customclass_id, custom_id)"},
     {"ix_customlb_parent", "CustomLb(parentid)"},

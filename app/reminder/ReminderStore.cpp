@@ -3,12 +3,14 @@
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace kv {
 
@@ -61,31 +63,130 @@ Outcome ReminderStore::read(const QString &condition, const QVariantList &values
     return Outcome::Done;
 }
 
+namespace {
+
+// The number and name of every customer, in order of number, as stored (UTF-8); each becomes a
+// QString once, when the first reminder about that customer asks for it.
+class CustomerNames
+{
+public:
+    // Reads them; the query, when it fails, for its error.
+    bool read(vl::DbConnection &cn, QSqlQuery &q)
+    {
+        q = cn.exec(QStringLiteral("select ID,number1,name1 from Acustom order by ID"));
+        if (!q.isActive())
+            return false;
+        while (q.next()) {
+            m_ids.push_back(vl::CurrentInteger(q, 0));
+            for (const int column : {1, 2}) {
+                m_text.append(vl::CurrentText(q, column));
+                m_ends.push_back(quint32(m_text.size()));
+            }
+        }
+        if (q.lastError().isValid())
+            return false;
+        m_shown.resize(m_ids.size());
+        return true;
+    }
+
+    // The number and name of customer `id`; false when there is no such customer.
+    bool find(qint64 id, QString &number1, QString &name1)
+    {
+        const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), id);
+        if (at == m_ids.cend() || *at != id)
+            return false;
+        Shown &shown = m_shown[size_t(at - m_ids.cbegin())];
+        if (!shown.made) {
+            const size_t field = 2 * size_t(at - m_ids.cbegin());
+            shown = {text(field), text(field + 1), true};
+        }
+        number1 = shown.number1;
+        name1 = shown.name1;
+        return true;
+    }
+
+private:
+    QString text(size_t field) const
+    {
+        const quint32 begin = field == 0 ? 0 : m_ends[field - 1];
+        return QString::fromUtf8(m_text.constData() + begin, qsizetype(m_ends[field] - begin));
+    }
+    struct Shown {
+        QString number1, name1;
+        bool made = false;
+    };
+    std::vector<qint64> m_ids;
+    std::vector<quint32> m_ends;  // two fields per customer
+    QByteArray m_text;
+    std::vector<Shown> m_shown;
+};
+
+// A stored reminder date: "2024-03-07" or "2024-3-7", possibly with a time after it, read digit
+// by digit; any other form through the driver's reading of the value.
+QDate storedDate(const QSqlQuery &q, int column)
+{
+    const QByteArrayView text = vl::CurrentText(q, column);
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9' && digits < 4) {
+            parts[part] = parts[part] * 10 + (c - '0');
+            ++digits;
+        } else if (c == '-' && part < 2 && digits > 0) {
+            ++part;
+            digits = 0;
+        } else {
+            break;
+        }
+    }
+    const bool whole = part == 2 && digits > 0 && (i == text.size() || text[i] == ' ' || text[i] == 'T');
+    if (whole && QDate::isValid(parts[0], parts[1], parts[2]))
+        return QDate(parts[0], parts[1], parts[2]);
+    return q.value(column).toDate();
+}
+
+}  // namespace
+
 Outcome ReminderStore::all(QList<Reminder> &out)
 {
-    // One pass over the table in stored order, sorted here: walking the date index and looking up
-    // each row costs a shop with 100,000 reminders about twice as long as reading the table once.
+    // Two narrow scans joined here: every reminder in stored order (sorted afterwards), and the
+    // number and name of every customer from the index on (ID, number1, name1); a reminder about
+    // one customer finds its customer by a binary search in the numbers. Joining in SQL looks
+    // each customer up in the wide customer table, and walking the date index looks each
+    // reminder up: either takes several times as long on a shop with 100,000 reminders. Values
+    // are read straight from the statement.
     out.clear();
-    QSqlQuery q = m_cn.exec(QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,b.id,b.number1,b.name1"
-                                           " from prompt a left join Acustom b on a.khid=b.id"));
+    CustomerNames customers;
+    {
+        QSqlQuery q;
+        if (!customers.read(m_cn, q))
+            return q.isActive() ? fail(vl::describeError(q.lastError())) : fail();
+    }
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,tag,khid,rq,content from prompt"));
     if (!q.isActive())
         return fail();
     QList<Reminder> blocks[3];
     while (q.next()) {
-        if (q.value(1).isNull())  // of no kind: listed in no block
+        if (q.isNull(1))  // of no kind: listed in no block
             continue;
-        const int tag = q.value(1).toInt();
-        const qint64 khid = q.value(2).toLongLong();
+        const qint64 tag = vl::CurrentInteger(q, 1);
+        Reminder r{vl::CurrentInteger(q, 0), 0, QDate(), QString(), QString(), QString()};
         if (tag == int(ReminderKind::OneCustomer)) {
-            if (khid == 0 || q.value(5).isNull())  // about a customer who no longer exists
+            r.khid = vl::CurrentInteger(q, 2);
+            if (r.khid == 0 || !customers.find(r.khid, r.number1, r.customer))  // about a customer who no longer exists
                 continue;
-            blocks[0].append(Reminder{q.value(0).toLongLong(), khid, q.value(3).toDate(), q.value(6).toString(),
-                                      q.value(7).toString(), q.value(4).toString()});
         } else if (tag == int(ReminderKind::AllCustomers) || tag == int(ReminderKind::NoCustomer)) {
-            blocks[tag].append(Reminder{q.value(0).toLongLong(), 0, q.value(3).toDate(), QString(),
-                                        tag == int(ReminderKind::AllCustomers) ? kAllCustomers : kNoCustomer,
-                                        q.value(4).toString()});
+            r.customer = tag == int(ReminderKind::AllCustomers) ? kAllCustomers : kNoCustomer;
+        } else {
+            continue;
         }
+        r.rq = storedDate(q, 3);
+        if (!q.isNull(4))
+            r.content = QString::fromUtf8(vl::CurrentText(q, 4));
+        blocks[tag].append(std::move(r));
     }
     if (q.lastError().isValid())
         return fail(vl::describeError(q.lastError()));
