@@ -19,9 +19,11 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -804,6 +806,16 @@ bool SqlCipherDriver::execSimple(const char *sql, QSqlError::ErrorType type, con
     return false;
 }
 
+qint64 PageCacheKiB(qint64 fileBytes)
+{
+    constexpr qint64 kLeastKiB = 32 * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    const qint64 quarterKiB = pages > 0 && pageBytes > 0 ? qint64(pages) / 4 * pageBytes / 1024 : kLeastKiB;
+    const qint64 wholeFileKiB = fileBytes / 1024 + fileBytes / 1024 / 8 + 1024;  // with room to grow
+    return std::max(kLeastKiB, std::min(wholeFileKiB, quarterKiB));
+}
+
 bool SqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &, int,
                            const QString &connOpts)
 {
@@ -879,7 +891,8 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     if (!readOnly && !execSimple("PRAGMA journal_mode=DELETE", QSqlError::ConnectionError, QStringLiteral("journal")))
         return fail(lastError().driverText(), lastError().databaseText());
     // A larger page cache only speeds reading up; without it the connection works all the same.
-    sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    const QByteArray cacheSize = "PRAGMA cache_size=-" + QByteArray::number(PageCacheKiB(info.size()));
+    sqlite3_exec(m_db, cacheSize.constData(), nullptr, nullptr, nullptr);
     RegisterAccountSetFunctions(m_db);
 
     setOpen(true);

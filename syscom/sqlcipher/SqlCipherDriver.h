@@ -53,6 +53,11 @@ VLSYSCOM_EXPORT qint64 CurrentInteger(const QSqlQuery &query, int column);
 // not set (the same zone, read once); a TZ the user set is kept.
 VLSYSCOM_EXPORT void CacheLocalTimeZone();
 
+// The page cache a connection to a file of `fileBytes` gets, in KiB: room for the whole file
+// (so a full scan of a large customer table decrypts each page once, not on every scan), at
+// least 32 MiB and at most a quarter of the memory. Pages are cached only as they are read.
+VLSYSCOM_EXPORT qint64 PageCacheKiB(qint64 fileBytes);
+
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
 
