@@ -380,11 +380,13 @@ bool makeBigAccountSet(const QString &path, const BigAccountSetSize &size, QStri
         }
         auto *db = static_cast<sqlite3 *>(cn.database().driver()->handle().value<void *>());
         // Indexes are built once after the rows are in, which is much faster than row by row.
-        QStringList indexes;
+        QStringList indexes, definitions;
         {
-            QSqlQuery q = cn.exec(QStringLiteral("select name from sqlite_master where type='index' and sql is not null"));
-            while (q.next())
+            QSqlQuery q = cn.exec(QStringLiteral("select name,sql from sqlite_master where type='index' and sql is not null"));
+            while (q.next()) {
                 indexes << q.value(0).toString();
+                definitions << q.value(1).toString();
+            }
         }
         sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
         vl::Transaction tx(cn);
@@ -394,7 +396,15 @@ bool makeBigAccountSet(const QString &path, const BigAccountSetSize &size, QStri
         if (ok) {
             if (progress)
                 progress(QStringLiteral("索引"));
-            ok = kv::EnsureIndexes(cn, errText);
+            // Rows written straight into the file get what the program's stores write with them
+            // (the birthday month and day), then the indexes come back.
+            ok = kv::NormaliseStoredDates(cn, errText);
+            for (const QString &definition : definitions) {
+                if (ok && !cn.exec(definition).isActive()) {
+                    errText = cn.errorText();
+                    ok = false;
+                }
+            }
         }
         if (ok && !tx.commit()) {
             errText = cn.errorText();

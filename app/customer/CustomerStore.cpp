@@ -1,5 +1,6 @@
 #include "app/customer/CustomerStore.h"
 
+#include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -46,6 +47,8 @@ QVariant columnValue(const QString &column, const CustomerRecord &c, bool adding
         return c.birthdayPrompt == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
     if (column == C::birthDate)  // a date not stored stays NULL; a date in the one form the driver reads back
         return c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(QMetaType(QMetaType::QDate));
+    if (column == C::birthMonthDay)  // today's birthdays are found by it (DateConditions.h)
+        return MonthDayOf(c.birthDate);
     for (const TextColumn &t : textColumns()) {
         if (t.name == column) {
             const QString &text = c.*(t.field);

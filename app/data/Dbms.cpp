@@ -3,42 +3,11 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
 
-#include <QFile>
-#include <QSet>
-
-#include <sys/stat.h>
 #include <optional>
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace kv {
-
-namespace {
-
-// "device:inode" of `path`, empty when it cannot be read.
-QString fileIdentity(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QString();
-    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
-}
-
-// An account set made by an earlier version gets the indexes it lacks the first time this process
-// opens it (a restored or replaced file is another file and is looked at again).
-void ensureIndexesOnce(vl::DbConnection &cn)
-{
-    static QSet<QString> checked;
-    const QString identity = fileIdentity(cn.path());
-    if (identity.isEmpty() || checked.contains(identity))
-        return;
-    QString errText;
-    if (EnsureIndexes(cn, errText))
-        checked.insert(identity);
-    cn.setError(QString());  // a file that cannot take them works as before, only slower
-}
-
-}  // namespace
 
 vl::DbConnection OpenClientConnection()
 {
@@ -49,8 +18,14 @@ vl::DbConnection OpenClientConnection()
         lastPath = DataPath;
     }
     vl::DbConnection cn(DataPath, DbPassword, QString(), vl::Reuse::Warm);
-    if (cn.isOpen())
-        ensureIndexesOnce(cn);
+    // A connection opened afresh may meet a file made by an earlier version (a restored backup,
+    // another account set): it is brought up to date first. One that cannot be (a read-only file)
+    // is used as it is; the statements that need the newer schema then fail with their reason.
+    if (cn.isOpen() && !cn.wasWarm()) {
+        QString errText;
+        UpgradeSchema(cn, errText);
+        cn.setError(QString());
+    }
     return cn;
 }
 

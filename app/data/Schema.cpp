@@ -50,35 +50,6 @@ const char *const kTables[] = {
     " parentmenu text collate nocase, order1 integer)",
 };
 
-// The indexes every account set carries; account sets made before one of them existed get it
-// when they are next opened (EnsureIndexes). Today's reminders and birthdays find their rows
-// through the indexes on year(), month() and day() (see DateConditions.h).
-struct Index {
-    const char *name;
-    const char *definition;  // the part after "create index <name> on "
-};
-const Index kIndexes[] = {
-    {"ix_acustom_number1", "Acustom(number1)"},
-    // The customer tree reads every customer's number and name from this narrow index instead of
-    // the whole table.
-    {"ix_acustom_name", "Acustom(ID, name1)"},
-    // Reminder maintenance reads every customer's number and name from this one.
-    {"ix_acustom_number_name", "Acustom(ID, number1, name1)"},
-    {"ix_class_custom", "ACustomAndClass(custom_id)"},
-    {"ix_class_class", "ACustomAndClass(customclass_id, custom_id)"},
-    {"ix_customlb_parent", "CustomLb(parentid)"},
-    {"ix_operation_custom", "ACustomOperation(Custom_Id, rq)"},
-    {"ix_prompt_rq", "prompt(rq)"},
-    {"ix_prompt_day", "prompt(year(rq), month(rq), day(rq))"},
-    {"ix_acustom_birthday", "Acustom(month(birthDate), day(birthDate)) where birthday_prompt='Y'"},
-    {"ix_cssz_lx", "cssz(lx, sl)"},
-};
-
-QString createIndexSql(const Index &index)
-{
-    return QStringLiteral("create index %1 on %2").arg(QLatin1String(index.name), QLatin1String(index.definition));
-}
-
 struct Row {
     const char *sql;
     QVariantList values;
@@ -118,6 +89,70 @@ QList<Row> lookupRows()
     return rows;
 }
 
+bool runAll(vl::DbConnection &cn, const QStringList &statements, QString &errText)
+{
+    for (const QString &sql : statements) {
+        if (!cn.exec(sql).isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeVersion(vl::DbConnection &cn, int version, QString &errText)
+{
+    // A pragma takes no bound value; the number is the program's own.
+    return runAll(cn, {QStringLiteral("PRAGMA user_version=%1").arg(version)}, errText);
+}
+
+// Version 1. Files made before versions existed may lack some of these.
+bool addIndexes(vl::DbConnection &cn, QString &errText)
+{
+    return runAll(cn,
+                  {
+                      QStringLiteral("create index if not exists ix_acustom_number1 on Acustom(number1)"),
+                      // The customer tree reads every customer's number and name from this narrow
+                      // index instead of the whole table.
+                      QStringLiteral("create index if not exists ix_acustom_name on Acustom(ID, name1)"),
+                      QStringLiteral("create index if not exists ix_class_custom on ACustomAndClass(custom_id)"),
+                      QStringLiteral("create index if not exists ix_class_class on ACustomAndClass(customclass_id, custom_id)"),
+                      QStringLiteral("create index if not exists ix_customlb_parent on CustomLb(parentid)"),
+                      QStringLiteral("create index if not exists ix_operation_custom on ACustomOperation(Custom_Id, rq)"),
+                      QStringLiteral("create index if not exists ix_prompt_rq on prompt(rq)"),
+                      QStringLiteral("create index if not exists ix_cssz_lx on cssz(lx, sl)"),
+                  },
+                  errText);
+}
+
+// Version 2. Earlier files found today's reminders and birthdays through indexes on this
+// program's year(), month() and day(), which no other tool can open or write. Now the dates are
+// ISO text, today's reminders are a range on prompt(rq) and birthdays are found by the stored
+// month and day (see DateConditions.h), on plain columns only.
+bool datesAsText(vl::DbConnection &cn, QString &errText)
+{
+    return runAll(cn,
+                  {
+                      QStringLiteral("drop index if exists ix_prompt_day"),
+                      QStringLiteral("drop index if exists ix_acustom_birthday"),
+                      QStringLiteral("alter table Acustom add column birthMonthDay text"),
+                  },
+                  errText)
+        && NormaliseStoredDates(cn, errText)
+        && runAll(cn,
+                  {QStringLiteral("create index if not exists ix_acustom_monthday on Acustom(birthMonthDay)"
+                                  " where birthday_prompt='Y'")},
+                  errText);
+}
+
+// Version 3. Reminder maintenance reads every customer's number, code and name from this narrow
+// index instead of the whole table.
+bool addNumberNameIndex(vl::DbConnection &cn, QString &errText)
+{
+    return runAll(cn, {QStringLiteral("create index if not exists ix_acustom_number_name on Acustom(ID, number1, name1)")},
+                  errText);
+}
+
 }  // namespace
 
 QList<QStringList> DeliveredLookupLists()
@@ -134,8 +169,10 @@ QList<QStringList> DeliveredLookupLists()
     };
 }
 
-bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText)
+bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText, int version)
 {
+    if (version < 0 || version > LatestSchemaVersion())
+        version = LatestSchemaVersion();
     vl::Transaction tx(cn);
     if (!tx.isActive()) {
         errText = cn.errorText();
@@ -147,11 +184,11 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
             return false;
         }
     }
-    for (const Index &index : kIndexes) {
-        if (!cn.exec(createIndexSql(index)).isActive()) {
-            errText = cn.errorText();
+    for (const SchemaStep &step : SchemaSteps()) {
+        if (step.version > version)
+            break;
+        if (!step.apply(cn, errText) || !writeVersion(cn, step.version, errText))
             return false;
-        }
     }
     QList<Row> rows = commonRows();
     if (content == AccountSetContent::Delivered)
@@ -173,39 +210,97 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
     return true;
 }
 
-bool EnsureIndexes(vl::DbConnection &cn, QString &errText)
+const QList<SchemaStep> &SchemaSteps()
 {
-    QStringList present;
-    QSqlQuery q = cn.exec(QStringLiteral("select name from sqlite_master where type='index'"));
-    if (!q.isActive()) {
+    static const QList<SchemaStep> steps{
+        {1, "indexes for the lists, the trees and the look-ups", &addIndexes},
+        {2, "dates as ISO text, birthdays found by a stored month and day", &datesAsText},
+        {3, "an index for reminder maintenance's list of customers", &addNumberNameIndex},
+    };
+    return steps;
+}
+
+int LatestSchemaVersion() { return SchemaSteps().constLast().version; }
+
+int SchemaVersion(vl::DbConnection &cn, QString &errText)
+{
+    const QVariant version = cn.scalar(QStringLiteral("PRAGMA user_version"));
+    if (!version.isValid()) {
         errText = cn.errorText();
+        return -1;
+    }
+    return version.toInt();
+}
+
+bool UpgradeSchema(vl::DbConnection &cn, QString &errText)
+{
+    int version = SchemaVersion(cn, errText);
+    if (version < 0)
         return false;
+    for (const SchemaStep &step : SchemaSteps()) {
+        if (step.version <= version)
+            continue;
+        std::optional<vl::Transaction> tx;  // within the caller's transaction when one is open
+        if (!cn.inTransaction()) {
+            tx.emplace(cn);
+            if (!tx->isActive()) {
+                errText = cn.errorText();
+                return false;
+            }
+            // Another instance may have applied it while this one waited for the write lock.
+            version = SchemaVersion(cn, errText);
+            if (version < 0)
+                return false;
+            if (step.version <= version)
+                continue;
+        }
+        if (!step.apply(cn, errText) || !writeVersion(cn, step.version, errText)) {
+            errText = QStringLiteral("无法更新帐套的结构（第 %1 版：%2）：").arg(step.version).arg(QLatin1String(step.summary))
+                + errText;
+            return false;
+        }
+        if (tx && !tx->commit()) {
+            errText = cn.errorText();
+            return false;
+        }
+        version = step.version;
     }
-    while (q.next())
-        present << q.value(0).toString();
-    q.finish();
-    QList<const Index *> missing;
-    for (const Index &index : kIndexes) {
-        if (!present.contains(QLatin1String(index.name), Qt::CaseInsensitive))
-            missing << &index;
-    }
-    if (missing.isEmpty())
-        return true;
-    std::optional<vl::Transaction> tx;  // within the caller's transaction when one is open
-    if (!cn.inTransaction()) {
-        tx.emplace(cn);
-        if (!tx->isActive()) {
+    return true;
+}
+
+bool NormaliseStoredDates(vl::DbConnection &cn, QString &errText)
+{
+    // format() and the GLOB patterns are this program's and SQLite's own: this runs on the
+    // encrypted file only, which keeps dates as text (a server engine keeps them as dates).
+    static const QString isoDate = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'");
+    static const QString isoDateTime
+        = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
+    struct DateColumn {
+        const char *table;
+        const char *column;
+        bool dateOnly;  // a date column keeps a time only where one was stored
+    };
+    const DateColumn columns[] = {{"prompt", "rq", true}, {"Acustom", "birthDate", true}, {"ACustomOperation", "rq", false}};
+    for (const DateColumn &c : columns) {
+        const QString column = QLatin1String(c.column);
+        const QString iso = c.dateOnly
+            ? QStringLiteral("case format(%1,'hh:mm:ss') when '00:00:00' then format(%1,'yyyy-mm-dd')"
+                             " else format(%1,'yyyy-mm-dd hh:mm:ss') end")
+                  .arg(column)
+            : QStringLiteral("format(%1,'yyyy-mm-dd hh:mm:ss')").arg(column);
+        // Text that is no date comes back from format() as it was, so it is left alone.
+        const QString sql = QStringLiteral("update %1 set %2=%3 where typeof(%2)='text' and not (%2 glob %4 or %2 glob %5)")
+                                .arg(QLatin1String(c.table), column, iso, isoDate, isoDateTime);
+        if (!cn.exec(sql).isActive()) {
             errText = cn.errorText();
             return false;
         }
     }
-    for (const Index *index : missing) {
-        if (!cn.exec(createIndexSql(*index)).isActive()) {
-            errText = cn.errorText();
-            return false;
-        }
-    }
-    if (tx && !tx->commit()) {
+    const QString monthDay = QStringLiteral(
+        "update Acustom set birthMonthDay=case when birthDate glob %1 then substr(birthDate,6,5) end"
+        " where birthMonthDay is not (case when birthDate glob %1 then substr(birthDate,6,5) end)")
+                                 .arg(QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"));
+    if (!cn.exec(monthDay).isActive()) {
         errText = cn.errorText();
         return false;
     }

@@ -78,6 +78,7 @@ inline const QString QQ = QStringLiteral("QQ");
 inline const QString msn = QStringLiteral("msn");
 inline const QString birthDate = QStringLiteral("birthDate");
 inline const QString birthday_prompt = QStringLiteral("birthday_prompt");
+inline const QString birthMonthDay = QStringLiteral("birthMonthDay");  // "MM-dd" of birthDate, written with it
 }  // namespace CustomerColumn
 
 inline const TableColumns kCustomerTable{
@@ -88,7 +89,8 @@ inline const TableColumns kCustomerTable{
      CustomerColumn::mobile,  CustomerColumn::homeTel, CustomerColumn::fax,       CustomerColumn::email,
      CustomerColumn::yb,      CustomerColumn::lxr,     CustomerColumn::bz,        CustomerColumn::zyd,
      CustomerColumn::myd,     CustomerColumn::yhd,     CustomerColumn::khly,      CustomerColumn::zhpj,
-     CustomerColumn::QQ,      CustomerColumn::msn,     CustomerColumn::birthDate, CustomerColumn::birthday_prompt},
+     CustomerColumn::QQ,      CustomerColumn::msn,     CustomerColumn::birthDate, CustomerColumn::birthday_prompt,
+     CustomerColumn::birthMonthDay},
 };
 
 // The columns of ACustomOperation (business records).

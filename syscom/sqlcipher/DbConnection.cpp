@@ -286,6 +286,11 @@ QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
 
 QVariant DbConnection::scalar(const QString &sql, std::initializer_list<QVariant> values)
 {
+    return scalar(sql, QVariantList(values));
+}
+
+QVariant DbConnection::scalar(const QString &sql, const QVariantList &values)
+{
     QSqlQuery q = exec(sql, values);
     if (q.isActive() && q.next())
         return q.value(0);

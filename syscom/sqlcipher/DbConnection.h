@@ -62,6 +62,7 @@ public:
     QSqlQuery exec(const QString &sql, const QVariantList &values);
     // The first column of the first row of `sql`, or an invalid QVariant on failure or no row.
     QVariant scalar(const QString &sql, std::initializer_list<QVariant> values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values);
 
     // True while a transaction is open on this connection.
     bool inTransaction() const;

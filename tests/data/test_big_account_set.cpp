@@ -97,8 +97,7 @@ private slots:
         QVERIFY2(flagged > m_size.customers / 5 && flagged < m_size.customers * 2 / 5, qPrintable(QString::number(flagged)));
         QCOMPARE(cn.scalar(QStringLiteral("select count(*) from Acustom where jm is null or jm=''")).toInt(), 0);
         // Reminders due today of all three kinds exist, found through the day condition.
-        QVERIFY(cn.scalar(QStringLiteral("select count(*) from prompt where ") + kv::DayCondition(),
-                          {m_size.today.year(), m_size.today.month(), m_size.today.day()})
+        QVERIFY(cn.scalar(QStringLiteral("select count(*) from prompt where ") + kv::DayCondition(), kv::DayValues(m_size.today))
                     .toInt()
                 >= m_size.reminders / 1000);
         QCOMPARE(cn.scalar(QStringLiteral("select count(distinct tag) from prompt")).toInt(), 3);

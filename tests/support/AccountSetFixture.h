@@ -45,12 +45,20 @@ public:
     // A path under the temporary root.
     QString pathOf(const QString &relative) const { return folders.path(relative); }
 
+    // Runs `sql` straight on the file. Rows inserted or updated so are then brought to the form
+    // the program's stores write (dates in ISO form, a birthday's month and day beside it), as an
+    // older file's rows are when it is upgraded: a test may write a date in an older form
+    // ("2024/3/7 9:05") or a birth date alone.
     bool run(const QString &sql, std::initializer_list<QVariant> values = {})
     {
         vl::DbConnection cn(path, kv::DbPassword);
         const bool ok = cn.exec(sql, values).isActive();
         if (!ok)
             qWarning("%s: %s", qPrintable(sql), qPrintable(cn.errorText()));
+        const QString verb = sql.trimmed().left(6).toLower();
+        QString err;
+        if (ok && (verb == QLatin1String("insert") || verb == QLatin1String("update")) && !kv::NormaliseStoredDates(cn, err))
+            qWarning("dates not normalised: %s", qPrintable(err));  // a test that dropped a table
         return ok;
     }
 
