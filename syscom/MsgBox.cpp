@@ -4,9 +4,14 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
+#include <QTranslator>
 
 namespace vl {
 namespace {
@@ -15,6 +20,52 @@ MsgBoxHandler &msgHandler()
 {
     static MsgBoxHandler handler;
     return handler;
+}
+
+MsgBoxHandler &consoleHandler()
+{
+    static MsgBoxHandler handler;
+    return handler;
+}
+
+// The answer of a message nobody sees: the one that changes nothing.
+MsgAnswer unseenAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return MsgAnswer::Ok;
+    case MsgButtons::YesNo: return MsgAnswer::No;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel: break;
+    }
+    return MsgAnswer::Cancel;
+}
+
+// Qt's Chinese texts, for the standard buttons of the library's boxes; null when the
+// translation is not installed.
+const QTranslator *qtChinese()
+{
+    static QTranslator translator;
+    static const bool loaded = translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                               QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return loaded ? &translator : nullptr;
+}
+
+// The box's buttons in Chinese, as the program shows them, whether or not the client program
+// loaded Qt's translation (only the box is changed, not the rest of the program).
+void translateButtons(QMessageBox &box)
+{
+    const QTranslator *translator = qtChinese();
+    if (!translator)
+        return;
+    static const QList<QPair<QMessageBox::StandardButton, const char *>> sources{
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}};
+    for (const auto &[button, source] : sources) {
+        if (QAbstractButton *b = box.button(button)) {
+            const QString text = translator->translate("QPlatformTheme", source);
+            if (!text.isEmpty())
+                b->setText(text);
+        }
+    }
 }
 
 FileDialogHandler &fileHandler()
@@ -57,6 +108,7 @@ MsgAnswer showRealBox(const MsgRequest &request)
     const QString title = request.title.isEmpty() ? QStringLiteral(" ") : request.title;
     QMessageBox box(toQtIcon(request.icon), title, request.text, toQtButtons(request.buttons),
                     QApplication::activeWindow());
+    translateButtons(box);
     // The window manager draws the title (often bold) beside its own buttons; a box sized for a
     // short text would show the title cut ("vorla…").
     QFont titleFont = box.font();
@@ -87,15 +139,25 @@ QString defaultSuffix(const QString &pipeFilter)
 
 }  // namespace
 
+bool CanShowWindows()
+{
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+void setConsoleMessageHandler(MsgBoxHandler handler) { consoleHandler() = std::move(handler); }
+
 MsgAnswer MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    // The cursor may still show the hourglass of the handler that reports; the user must be
-    // able to answer with a normal pointer.
-    const bool busy = QApplication::overrideCursor() != nullptr;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
     MsgRequest request{text, buttons, icon,
                        title.isNull() ? QCoreApplication::applicationName() : title};
+    if (!msgHandler() && !CanShowWindows())
+        return consoleHandler() ? consoleHandler()(request) : unseenAnswer(buttons);
+    // The cursor may still show the hourglass of the handler that reports; the user must be
+    // able to answer with a normal pointer.
+    const bool busy = CanShowWindows() && QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     const MsgAnswer answer = msgHandler() ? msgHandler()(request) : showRealBox(request);
     if (busy)
         QApplication::restoreOverrideCursor();
@@ -117,6 +179,8 @@ std::optional<QString> FileDialog(const FileDialogRequest &request)
 {
     if (fileHandler())
         return fileHandler()(request);
+    if (!CanShowWindows())
+        return std::nullopt;
     QWidget *parent = QApplication::activeWindow();
     const QString filter = toQtFilter(request.filter);
     if (request.mode == FileDialogRequest::Open) {

@@ -299,7 +299,8 @@ void LimitNumKey(qint16 &KeyAscii, const QString &text, qint16 maxLength, qint16
 void ShowErrMsg(const QString &procedure, const QString &extraText, QWidget *form, const QString &module,
                 bool showDescription, const QString &description)
 {
-    while (QApplication::overrideCursor())
+    // A console program has no pointer to restore.
+    while (CanShowWindows() && QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 
     const QChar cr(u'\r');

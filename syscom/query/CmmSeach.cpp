@@ -2,6 +2,7 @@
 
 #include "syscom/input/CMdl.h"
 #include "syscom/MsgBox.h"
+#include "syscom/server/ServerTimeLimits.h"
 #include "syscom/server/SqlServerLink.h"
 #include "syscom/query/f_find.h"
 
@@ -85,10 +86,14 @@ void CmmSeach::setConnect_source_Access(const QSqlDatabase &connection)
 
 vl::Recordset CmmSeach::GetRecordset(const QString &strsql, const QSqlDatabase &CONN)
 {
+    m_lastError.clear();
     vl::Recordset rec = vl::Recordset::create();
     if (rec.Open(strsql, CONN, vl::adOpenForwardOnly, vl::adLockReadOnly))
         return rec;
-    vl::MsgBox(QStringLiteral("所选条件错误！"), vl::MsgButtons::Ok, vl::MsgIcon::Critical, QStringLiteral("警告!"));
+    m_lastError = rec.errorText();
+    // A server that did not answer is no wrong condition.
+    vl::MsgBox(rec.TimedOut() ? m_lastError : QStringLiteral("所选条件错误！"), vl::MsgButtons::Ok, vl::MsgIcon::Critical,
+               QStringLiteral("警告!"));
     if (vl::f_find *dialog = vl::f_find::instance(false))
         dialog->resetJoinOptions();
     return {};
@@ -96,6 +101,7 @@ vl::Recordset CmmSeach::GetRecordset(const QString &strsql, const QSqlDatabase &
 
 void CmmSeach::ShowQueryFrm()
 {
+    m_lastError.clear();
     if (!vl::CheckRec(m_recordsetSource) || !vl::CheckRec(m_findInit))
         return;
     const QSqlDatabase connection = Connect_source();
@@ -106,6 +112,7 @@ void CmmSeach::ShowQueryFrm()
 
 void CmmSeach::ShowQueryFrm_Access()
 {
+    m_lastError.clear();
     if (!vl::CheckRec(m_recordsetSource) || !vl::CheckRec(m_findInit))
         return;
     const QSqlDatabase connection = Connect_source_Access();
@@ -116,6 +123,12 @@ void CmmSeach::ShowQueryFrm_Access()
 
 void CmmSeach::showQuery(const QSqlDatabase &connection, bool isAccess)
 {
+    if (!vl::CanShowWindows()) {
+        m_lastError = QStringLiteral("组合查询需要图形界面（QApplication），不能在控制台程序中打开。");
+        vl::MsgBox(m_lastError, vl::MsgButtons::Ok, vl::MsgIcon::Critical, QStringLiteral("组合查询"));
+        m_recBack = vl::Recordset();
+        return;
+    }
     vl::f_find *dialog = vl::f_find::instance();
     dialog->frmrec = m_recordsetSource;
     dialog->frmconn = connection;
@@ -134,11 +147,15 @@ void CmmSeach::showQuery(const QSqlDatabase &connection, bool isAccess)
 
 vl::Recordset CmmSeach::EXEC_GetRecordset(const QString &Subsql)
 {
-    if (!vl::CheckConn(m_source))
+    m_lastError.clear();
+    if (!vl::CheckConn(m_source)) {
+        m_lastError = QStringLiteral("连接未打开，不能执行语句。");
         return {};
+    }
     vl::Recordset rec = vl::Recordset::create();
     if (rec.Open(Subsql, m_source, vl::adOpenKeyset, vl::adLockOptimistic))
         return rec;
+    m_lastError = rec.errorText();
     vl::ShowErrMsg(QStringLiteral("exec_GetRecordset"), QString(), nullptr, QStringLiteral("VuSysCom"), true,
                    rec.errorText());
     return {};
@@ -146,11 +163,15 @@ vl::Recordset CmmSeach::EXEC_GetRecordset(const QString &Subsql)
 
 vl::Recordset CmmSeach::Access_GetRec(const QString &SQL)
 {
-    if (!vl::CheckConn(m_sourceAccess))
+    m_lastError.clear();
+    if (!vl::CheckConn(m_sourceAccess)) {
+        m_lastError = QStringLiteral("连接未打开，不能执行语句。");
         return {};
+    }
     vl::Recordset rec = vl::Recordset::create();
     if (rec.Open(SQL, m_sourceAccess, vl::adOpenKeyset, vl::adLockReadOnly))
         return rec;
+    m_lastError = rec.errorText();
     vl::MsgBox(rec.errorText(), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("error!"));
     return {};
 }
@@ -175,6 +196,7 @@ Connect_State CmmSeach::link(const QString &connectionString, bool engineFile, Q
     const QSqlDatabase opened = engineFile ? vl::OpenEngineFile(path, name, error)
                                            : vl::OpenOdbcConnection(connectionString, name, error);
     linkString = connectionString;
+    m_lastError.clear();
     m_state = Connect_State();
     m_state.Connection_Sql = connectionString;
     if (opened.isValid()) {
@@ -186,6 +208,11 @@ Connect_State CmmSeach::link(const QString &connectionString, bool engineFile, Q
     target = QSqlDatabase();
     m_state.IsSucessful = false;
     m_state.ErrString = error;
-    vl::ShowErrMsg(QString(), QStringLiteral("数据库连接失败!"), nullptr, QString(), false);
+    m_lastError = error;
+    // A server that did not answer in time is said to be the reason.
+    const bool timedOut = error.startsWith(vl::kConnectTimeoutText);
+    vl::ShowErrMsg(QString(),
+                   timedOut ? QStringLiteral("数据库连接失败!\r") + vl::kConnectTimeoutText : QStringLiteral("数据库连接失败!"),
+                   nullptr, QString(), false);
     return m_state;
 }

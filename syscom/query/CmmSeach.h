@@ -62,6 +62,10 @@ public:
 
     // The outcome of the last link.
     Connect_State linkState() const { return m_state; }
+    // Why the last link, recordset or query dialog failed (the driver's text; "查询超时…" when
+    // the server did not answer in time); "" after a success. The messages say the same to the
+    // user; a program without windows has only this.
+    QString LastError() const { return m_lastError; }
 
 private:
     void showQuery(const QSqlDatabase &connection, bool isAccess);
@@ -78,6 +82,7 @@ private:
     QString m_sqlLinkString;
     QString m_accessLinkString;
     Connect_State m_state;
+    QString m_lastError;
     QStringList m_ownConnections;
 };
 

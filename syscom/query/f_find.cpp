@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,6 +77,9 @@ void f_find::buildControls()
     (new QVBoxLayout(Frame5))->addWidget(Comoperator);
     Frame6 = frame(QStringLiteral("Frame6"), QString(), this);
     Comvalue = combo(QStringLiteral("Comvalue"), QStringLiteral("值"), true, Frame6);
+    // What was typed stays as typed: a value completed in place would turn "张" into "张强"
+    // unseen. The values are offered in the box's list.
+    Comvalue->setCompleter(nullptr);
     (new QVBoxLayout(Frame6))->addWidget(Comvalue);
     auto *pick = new QHBoxLayout;
     pick->addWidget(Frame3);
@@ -160,6 +164,31 @@ void f_find::load()
     Check1->setEnabled(false);
 }
 
+void f_find::sortValues(QList<QVariant> &values)
+{
+    // Numbers by size, dates by time, texts as a dictionary of the user's language orders them.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    const auto isNumber = [](const QVariant &v) {
+        switch (v.metaType().id()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+            return true;
+        default:
+            return false;
+        }
+    };
+    std::stable_sort(values.begin(), values.end(), [&](const QVariant &a, const QVariant &b) {
+        if (isNumber(a) && isNumber(b))
+            return a.toDouble() < b.toDouble();
+        if (a.metaType() == b.metaType() && QVariant::compare(a, b) != QPartialOrdering::Unordered
+            && (a.metaType().id() == QMetaType::QDate || a.metaType().id() == QMetaType::QDateTime
+                || a.metaType().id() == QMetaType::QTime))
+            return QVariant::compare(a, b) == QPartialOrdering::Less;
+        return collator.compare(ValueText(a), ValueText(b)) < 0;
+    });
+}
+
 Command f_find::getbackcomm(const QString &statement, const QSqlDatabase &connection) const
 {
     return Command{statement, connection, 1};
@@ -192,18 +221,23 @@ void f_find::fieldChosen()
     const QueryFieldKind kind = QueryKindOf(values.FieldType(0), values.Value(0));
     Comoperator->addItems(QueryOperators(kind));
 
-    // Each distinct value once (compared trimmed); a Null is offered as 0.
+    // Each distinct value once (compared trimmed), in order; a Null is offered as 0.
     QSet<QString> seen;
+    QList<QVariant> offered;
     Recordset walk = values;
     for (walk.MoveFirst(); !walk.isEOF(); walk.MoveNext()) {
         const QVariant v = walk.Value(0);
-        const QString text = v.isNull() ? QStringLiteral("0") : ValueText(v);
-        const QString key = text.trimmed();
+        const QString key = (v.isNull() ? QStringLiteral("0") : ValueText(v)).trimmed();
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        Comvalue->addItem(text);
+        offered << (v.isNull() ? QVariant(0) : v);
     }
+    sortValues(offered);
+    QStringList texts;
+    for (const QVariant &v : std::as_const(offered))
+        texts << ValueText(v);
+    Comvalue->addItems(texts);
     if (Comoperator->count() > 0)
         Comoperator->setCurrentIndex(0);
     if (Comvalue->count() > 0)

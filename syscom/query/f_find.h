@@ -83,6 +83,8 @@ private:
     void refreshList();
     // The column name behind the field list's current entry.
     QString currentColumn() const;
+    // The values offered for a field, in order.
+    static void sortValues(QList<QVariant> &values);
 
     QueryConditionList m_conditions;
 };

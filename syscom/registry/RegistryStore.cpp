@@ -1,6 +1,7 @@
 #include "syscom/registry/RegistryStore.h"
 
 #include "syscom/files/AppPaths.h"
+#include "syscom/files/SmallFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,15 +89,17 @@ RegistryStore::Status RegistryStore::load(Keys &keys) const
     const QString path = FileOf(m_root);
     if (path.isEmpty())
         return BadRoot;
-    QFile file(path);
-    if (!file.exists())
+    // Only a small regular file is read: a FIFO, a device or a huge file in its place is
+    // refused at once instead of hanging or filling the memory.
+    const SmallFile file = ReadSmallFile(path, kMaxFileBytes);
+    if (file.outcome == SmallFile::Missing)
         return Ok;  // a store nobody wrote yet is empty
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = fileText(path, file.errorString());
+    if (file.outcome == SmallFile::Unreadable) {
+        m_error = file.errorText;
         return Failed;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         m_error = fileText(path, QStringLiteral("内容已损坏（%1）").arg(parseError.errorString()));
         return Failed;
@@ -134,8 +137,14 @@ RegistryStore::Status RegistryStore::save(const Keys &keys)
         keyArray.append(QJsonObject{{QStringLiteral("key"), key.path}, {QStringLiteral("values"), values}});
     }
     const QJsonObject root{{QStringLiteral("root"), RootName(m_root)}, {QStringLiteral("keys"), keyArray}};
+    const QByteArray json = QJsonDocument(root).toJson();
+    // A store is never written bigger than it can be read back.
+    if (json.size() > kMaxFileBytes) {
+        m_error = fileText(path, QStringLiteral("内容太多（超过 %1 MB）").arg(kMaxFileBytes / (1024 * 1024)));
+        return Failed;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit()) {
         m_error = fileText(path, file.errorString());
         return Failed;
     }

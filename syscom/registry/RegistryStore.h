@@ -74,6 +74,9 @@ public:
 
     // The longest name of one key in a path.
     static constexpr qsizetype kMaxKeyName = 255;
+    // The largest store file read or written; a bigger file (or anything but a regular file)
+    // in its place gives Failed with errorText() naming it.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
 private:
     struct Entry {

@@ -4,6 +4,7 @@
 #include "syscom/files/Comm_oper.h"
 #include "syscom/registry/Frm_Selfile.h"
 #include "syscom/MsgBox.h"
+#include "syscom/updater/ProgramCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,8 @@ bool subAutoUpMe::RunUpdater()
     const QString updater = inFolder(UpdaterFileName());
     QProcess process;
     process.setProgram(updater);
+    // The updater replaces this program file and no other.
+    process.setArguments({m_exe + ExecutableSuffix()});
     process.setWorkingDirectory(m_path);
     if (process.startDetached())
         return true;
@@ -171,6 +174,18 @@ bool subAutoUpMe::UpdateMe(bool ISWarmWhenNoNew, bool AskOrNotWhenUpMe, bool IsS
     if (!IsSetupFilePath) {
         if (!sourceValid)
             return false;
+        // A source naming another file to replace (the library, say) is refused.
+        const QString named = vl::TrimSpaces(ini.GetINI(sourceFile, SourceSection(), SourceNameKey(), QString())).toString();
+        if (!named.isEmpty() && named != m_exe + ExecutableSuffix()) {
+            vl::MsgBox(QStringLiteral("对不起！源程序与目标程序不同，无法更新！"), vl::MsgButtons::Ok,
+                       vl::MsgIcon::Exclamation, kWarningTitle);
+            return false;
+        }
+    } else if (!vl::CanShowWindows()) {
+        // The choice needs a window; a console program names the copy in the source file.
+        vl::MsgBox(QStringLiteral("选择最新程序需要图形界面（QApplication），不能在控制台程序中打开。"), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Exclamation, kWarningTitle);
+        return false;
     } else {
         Frm_Selfile dialog;
         if (sourceValid)
@@ -207,6 +222,14 @@ bool subAutoUpMe::UpdateMe(bool ISWarmWhenNoNew, bool AskOrNotWhenUpMe, bool IsS
     if (QFileInfo(source).lastModified() > QFileInfo(installed).lastModified()) {
         if (!notReplaceable.isEmpty()) {
             vl::MsgBox(notReplaceable, vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("维森软件"));
+            return false;
+        }
+        // A copy that is no complete program of this machine (still being copied, say) is not
+        // offered; the updater checks it again before it replaces anything.
+        const QString why = updater::WhyNotAProgram(source);
+        if (!why.isEmpty()) {
+            vl::MsgBox(QStringLiteral("新版本“%1”不完整（%2），暂不更新。").arg(source, why), vl::MsgButtons::Ok,
+                       vl::MsgIcon::Exclamation, kWarningTitle);
             return false;
         }
         if (AskOrNotWhenUpMe)

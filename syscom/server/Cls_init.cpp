@@ -79,10 +79,17 @@ void Cls_init::setExeCurrentPath(const QString &strCurrentPath)
 
 bool Cls_init::currentPathSet() const
 {
-    if (!vl::ExeCurrentPath().trimmed().isEmpty())
-        return true;
-    vl::MsgBox(QStringLiteral("YOU HAVE NOT SET THE  CURRENT PATH ON client!"));
-    return false;
+    if (vl::ExeCurrentPath().trimmed().isEmpty()) {
+        vl::MsgBox(QStringLiteral("YOU HAVE NOT SET THE  CURRENT PATH ON client!"));
+        return false;
+    }
+    // The dialogs need a widget application; a console program edits the parameter file's
+    // values through the properties and sysConnect instead.
+    if (!vl::CanShowWindows()) {
+        vl::MsgBox(QStringLiteral("数据库连接参数对话框需要图形界面（QApplication），不能在控制台程序中打开。"));
+        return false;
+    }
+    return true;
 }
 
 void Cls_init::Show_sysConnectInformation()

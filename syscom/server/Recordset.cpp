@@ -1,5 +1,6 @@
 #include "syscom/server/Recordset.h"
 
+#include "syscom/server/ServerTimeLimits.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QDate>
@@ -80,6 +81,7 @@ struct Recordset::Data {
     QList<QList<QVariant>> rows;
     int position = 0;  // -1 before the first record, rows.size() after the last
     QString error;
+    bool timedOut = false;
 
     bool onRecord() const { return state == adStateOpen && position >= 0 && position < rows.size(); }
 };
@@ -109,19 +111,31 @@ bool Recordset::Open(const QString &source, const QSqlDatabase &connection, Curs
     d->cursor = cursor;
     d->lock = lock;
     d->error.clear();
+    d->timedOut = false;
     if (!connection.isValid() || !connection.isOpen()) {
         d->error = QStringLiteral("连接未打开，不能执行语句。");
         return false;
     }
 
+    // A server that stops answering is given up after the statement time limit.
+    StatementWatch watch(connection);
+    auto failed = [&](const QSqlError &error, const QString &fallback) {
+        d->error = describeError(error);
+        if (d->error.isEmpty())
+            d->error = fallback;
+        if (watch.timedOut()) {
+            d->timedOut = true;
+            d->error = watch.timeoutText(d->error);
+        }
+        d->names.clear();
+        d->types.clear();
+        d->rows.clear();
+        return false;
+    };
     QSqlQuery query(connection);
     query.setForwardOnly(true);
-    if (!query.exec(source)) {
-        d->error = describeError(query.lastError());
-        if (d->error.isEmpty())
-            d->error = QStringLiteral("语句执行失败。");
-        return false;
-    }
+    if (!query.exec(source))
+        return failed(query.lastError(), QStringLiteral("语句执行失败。"));
     if (!query.isSelect())
         return true;  // ran; there are no rows to hold
 
@@ -138,13 +152,8 @@ bool Recordset::Open(const QString &source, const QSqlDatabase &connection, Curs
             row << query.value(i);
         d->rows << std::move(row);
     }
-    if (query.lastError().isValid()) {
-        d->error = describeError(query.lastError());
-        d->names.clear();
-        d->types.clear();
-        d->rows.clear();
-        return false;
-    }
+    if (query.lastError().isValid())
+        return failed(query.lastError(), QStringLiteral("读取记录失败。"));
     // A driver may not support finish(); the rows are all read by now either way.
     query.finish();
     for (int i = 0; i < columns; ++i)
@@ -167,6 +176,7 @@ void Recordset::Close()
 
 int Recordset::State() const { return d ? d->state : adStateClosed; }
 QString Recordset::errorText() const { return d ? d->error : QString(); }
+bool Recordset::TimedOut() const { return d && d->timedOut; }
 QString Recordset::Source() const { return d ? d->source : QString(); }
 
 QSqlDatabase Recordset::ActiveConnection() const

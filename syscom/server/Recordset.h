@@ -62,6 +62,9 @@ public:
     // adStateOpen or adStateClosed (nothing counts as closed).
     int State() const;
     QString errorText() const;
+    // The last Open failed because the server did not answer within the statement time limit
+    // (errorText() then starts with "查询超时").
+    bool TimedOut() const;
 
     QString Source() const;
     // The connection the recordset was read on (invalid when it is gone).

@@ -1,9 +1,12 @@
 #include "syscom/server/SqlServerLink.h"
 
+#include "syscom/server/ServerTimeLimits.h"
+
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
@@ -36,25 +39,19 @@ QString errorOf(const QSqlDatabase &db)
     return text.isEmpty() ? QStringLiteral("无法连接到数据库。") : text;
 }
 
-// Opens `db`; on failure tells why and removes the connection `name` again.
-QSqlDatabase openOrDrop(QSqlDatabase db, const QString &name, QString &error)
-{
-    if (db.open())
-        return db;
-    error = errorOf(db);
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return {};
-}
-
 }  // namespace
 
 QString SqlServerOdbcDriver()
 {
     if (!chosenDriver().isEmpty())
         return chosenDriver();
-    const QString fromEnvironment = qEnvironmentVariable("KELVANTO_ODBC_DRIVER").trimmed();
-    return fromEnvironment.isEmpty() ? QStringLiteral("FreeTDS") : fromEnvironment;
+    // VLSYSCOM_ODBC_DRIVER; KELVANTO_ODBC_DRIVER is its older name.
+    for (const char *variable : {"VLSYSCOM_ODBC_DRIVER", "KELVANTO_ODBC_DRIVER"}) {
+        const QString fromEnvironment = qEnvironmentVariable(variable).trimmed();
+        if (!fromEnvironment.isEmpty())
+            return fromEnvironment;
+    }
+    return QStringLiteral("FreeTDS");
 }
 
 void setSqlServerOdbcDriver(const QString &name)
@@ -99,33 +96,60 @@ QString NewLibraryConnectionName(const QString &prefix)
 
 QSqlDatabase OpenOdbcConnection(const QString &connectionString, const QString &name, QString &error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-    if (!db.isValid()) {
-        error = QStringLiteral("ODBC 数据库驱动（QODBC）不可用。");
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        return {};
+    const int seconds = ConnectTimeLimit();
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        if (!db.isValid()) {
+            error = QStringLiteral("ODBC 数据库驱动（QODBC）不可用。");
+        } else {
+            db.setDatabaseName(connectionString);
+            // A server that does not answer must not hold the program for long.
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(seconds));
+            const SocketSnapshot sockets;
+            QElapsedTimer clock;
+            clock.start();
+            opened = db.open();
+            if (opened) {
+                sockets.rememberNewSocketsOf(name);
+            } else {
+                error = errorOf(db);
+                // The driver gave up waiting for the server: say so first.
+                const QString state = db.lastError().nativeErrorCode();
+                if (clock.elapsed() >= seconds * 900LL || state.startsWith(QLatin1String("HYT")))
+                    error = kConnectTimeoutText + QStringLiteral("：") + error;
+            }
+        }
     }
-    db.setDatabaseName(connectionString);
-    // A server that does not answer must not hold the program for long.
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
-    return openOrDrop(db, name, error);
+    if (opened)
+        return QSqlDatabase::database(name, false);
+    // Removed only now that no handle of it is left: one still held makes Qt complain on the
+    // error output.
+    QSqlDatabase::removeDatabase(name);
+    return {};
 }
 
 QSqlDatabase OpenEngineFile(const QString &path, const QString &name, QString &error)
 {
     registerSqlCipherDriver();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqlCipherDriverName), name);
-    db.setDatabaseName(path);
-    // No key: a plain file of the engine. A keyed account set does not open this way.
-    db.setConnectOptions(QStringLiteral("KV_PLAINTEXT"));
-    return openOrDrop(db, name, error);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqlCipherDriverName), name);
+        db.setDatabaseName(path);
+        // No key: a plain file of the engine. A keyed account set does not open this way.
+        db.setConnectOptions(QStringLiteral("KV_PLAINTEXT"));
+        if (db.open())
+            return db;
+        error = errorOf(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return {};
 }
 
 void DropLibraryConnection(const QString &name)
 {
     if (name.isEmpty() || !QSqlDatabase::contains(name))
         return;
+    ForgetConnectionSockets(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();

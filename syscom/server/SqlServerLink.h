@@ -3,8 +3,10 @@
 // driver unless another ODBC driver is named) and to a database file of the program's engine.
 //
 // The ODBC driver name is taken from setSqlServerOdbcDriver(), else from the environment
-// variable KELVANTO_ODBC_DRIVER, else "FreeTDS"; so the same code runs against any ODBC source
-// (tests use PostgreSQL's).
+// variable VLSYSCOM_ODBC_DRIVER (or its older name KELVANTO_ODBC_DRIVER), else "FreeTDS"; so
+// the same code runs against any ODBC source (tests use PostgreSQL's). Opening gives up after
+// ConnectTimeLimit() seconds, and statements are held to StatementTimeLimit()
+// (ServerTimeLimits.h).
 #include "syscom/VlSysComExport.h"
 
 #include <QSqlDatabase>
@@ -28,7 +30,7 @@ QString NewLibraryConnectionName(const QString &prefix);
 
 // Opens a new connection named `name` to the ODBC source `connectionString`, or to the engine
 // file `path`. On failure the connection is removed again, the returned handle is invalid and
-// `error` says why.
+// `error` says why ("连接超时：" first when the server did not answer in time).
 QSqlDatabase OpenOdbcConnection(const QString &connectionString, const QString &name, QString &error);
 QSqlDatabase OpenEngineFile(const QString &path, const QString &name, QString &error);
 

@@ -2,6 +2,8 @@
 
 #include "syscom/input/CMdl.h"
 #include "syscom/MsgBox.h"
+#include "syscom/server/ServerTimeLimits.h"
+#include "syscom/spreadsheet/XlsxCells.h"
 #include "syscom/spreadsheet/XlsxQueryExport.h"
 #include "syscom/spreadsheet/XlsxTemplate.h"
 
@@ -34,11 +36,16 @@ std::optional<bool> &opensFiles()
 
 const QString kWarning = QStringLiteral("警告！");
 
-// The hourglass for the length of an export, put back on every way out.
+// The hourglass for the length of an export, put back on every way out (a console program has
+// none).
 class BusyCursor
 {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    BusyCursor() : m_active(vl::CanShowWindows())
+    {
+        if (m_active)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     ~BusyCursor()
     {
         if (m_active)
@@ -52,7 +59,7 @@ public:
     }
 
 private:
-    bool m_active = true;
+    bool m_active;
 };
 
 }  // namespace
@@ -75,22 +82,31 @@ void ToExl::setOpensWrittenFiles(bool open) { opensFiles() = open; }
 
 void ToExl::openWritten(const QString &path)
 {
-    if (!OpensWrittenFiles())
+    // A console program has no desktop to open the file on; it reads LastFile().
+    if (!OpensWrittenFiles() || !vl::CanShowWindows())
         return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         vl::MsgBox(QStringLiteral("文件已写到“%1”，但没有能打开它的程序。").arg(QDir::toNativeSeparators(path)),
                    vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
 }
 
+void ToExl::refuse(const QString &text)
+{
+    m_lastError = text;
+    vl::MsgBox(text, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+}
+
 QVariant ToExl::Output_EXCEL(const QString &Souce_excel_path, const QString &TO_EXCEL_name, vl::Recordset Print_rec)
 {
     m_lastFile.clear();
+    m_lastError.clear();
+    m_lastNote.clear();
     if (Print_rec.isNothing()) {
-        vl::MsgBox(QStringLiteral("缺少记录源！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        refuse(QStringLiteral("缺少记录源！"));
         return {};
     }
     if (Print_rec.State() == vl::adStateClosed) {
-        vl::MsgBox(QStringLiteral("记录集已关闭！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        refuse(QStringLiteral("记录集已关闭！"));
         return {};
     }
     const QString target = vl::TrimSpaces(TO_EXCEL_name).toString();
@@ -99,12 +115,15 @@ QVariant ToExl::Output_EXCEL(const QString &Souce_excel_path, const QString &TO_
 
     BusyCursor busy;
     QString error;
-    if (vl::FillXlsxTemplate(Souce_excel_path, target, Print_rec, error) < 0) {
+    qint64 cutCells = 0;
+    if (vl::FillXlsxTemplate(Souce_excel_path, target, Print_rec, error, &cutCells) < 0) {
+        m_lastError = error;
         vl::ShowErrMsg(QStringLiteral("Output_EXCEL"), QStringLiteral(" EXCEL 已经打开！或发生以下错误：\r") + error,
                        nullptr, QStringLiteral("EXCEL_out"), false);
         return {};
     }
     busy.release();
+    m_lastNote = vl::xlsx::CutCellsNote(cutCells);
     m_lastFile = QFileInfo(target).absoluteFilePath();
     openWritten(m_lastFile);
     return {};
@@ -113,27 +132,35 @@ QVariant ToExl::Output_EXCEL(const QString &Souce_excel_path, const QString &TO_
 QVariant ToExl::ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, const QString &HeadString)
 {
     m_lastFile.clear();
+    m_lastError.clear();
+    m_lastNote.clear();
     BusyCursor busy;
     auto fail = [&](const QString &text) {
         busy.release();
-        vl::MsgBox(text, vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kWarning);
+        refuse(text);
         return QVariant();
     };
     if (!cnn.isValid() || !cnn.isOpen())
         return fail(QStringLiteral("数据库连接未打开。"));
 
-    // The rows go to the file as they are read.
+    // The rows go to the file as they are read; a server that stops answering is given up
+    // after the statement time limit.
+    vl::StatementWatch watch(cnn);
+    auto driverFailure = [&](const QString &driverText) {
+        return fail(watch.timedOut() ? watch.timeoutText(driverText) : driverText);
+    };
     QSqlQuery query(cnn);
     query.setForwardOnly(true);
     if (!query.exec(strOpen)) {
         const QString text = query.lastError().text().trimmed();
-        return fail(text.isEmpty() ? QStringLiteral("查询失败。") : text);
+        return driverFailure(text.isEmpty() ? QStringLiteral("查询失败。") : text);
     }
     if (!query.isSelect() || !query.next()) {
         if (query.lastError().isValid())
-            return fail(query.lastError().text());
+            return driverFailure(query.lastError().text());
         busy.release();
-        vl::MsgBox(QStringLiteral("没有记录!"));
+        m_lastError = QStringLiteral("没有记录!");
+        vl::MsgBox(m_lastError);
         return {};
     }
 
@@ -148,10 +175,12 @@ QVariant ToExl::ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, co
     file.close();
 
     QString error;
-    if (vl::WriteQueryWorkbook(query, path, HeadString, error) < 0) {
+    qint64 cutCells = 0;
+    if (vl::WriteQueryWorkbook(query, path, HeadString, error, &cutCells) < 0) {
         QFile::remove(path);
-        return fail(error);
+        return driverFailure(error);
     }
+    m_lastNote = vl::xlsx::CutCellsNote(cutCells);
     query.finish();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     busy.release();

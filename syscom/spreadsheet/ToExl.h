@@ -23,6 +23,13 @@ public:
 
     // The file the last call wrote (empty when it wrote none).
     QString LastFile() const { return m_lastFile; }
+    // Why the last call wrote no file (the message the user saw; the driver's text when the
+    // statement failed, "查询超时…" when the server did not answer in time); "" when it wrote one
+    // or had nothing to do.
+    QString LastError() const { return m_lastError; }
+    // What the caller should know about the file the last call wrote: "" or the number of cells
+    // whose text was cut to the 32,767 characters a cell holds.
+    QString LastNote() const { return m_lastNote; }
 
     // Where ExporToExcel puts its new workbooks: the system's temporary folder unless set.
     static QString ExportFolder();
@@ -34,6 +41,10 @@ public:
 
 private:
     void openWritten(const QString &path);
+    // Tells the user (and LastError()) why nothing was written.
+    void refuse(const QString &text);
 
     QString m_lastFile;
+    QString m_lastError;
+    QString m_lastNote;
 };

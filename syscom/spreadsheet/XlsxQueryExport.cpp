@@ -1,5 +1,8 @@
 #include "syscom/spreadsheet/XlsxQueryExport.h"
 
+#include "syscom/server/Recordset.h"
+#include "syscom/spreadsheet/XlsxCells.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +22,6 @@ namespace {
 const QString kPageFont = QStringLiteral("&\"楷体_GB2312,常规\"");
 constexpr int kMaxHeaderFooter = 255;      // Excel's limit, control codes included
 constexpr qint64 kMaxSheetRows = 1048576;  // header row included
-constexpr int kMaxCellText = 32767;
 
 // Width of a text in character cells: two for a wide (CJK) character.
 int displayWidth(const QString &text)
@@ -58,12 +60,6 @@ private:
     lxw_workbook *m_book = nullptr;
 };
 
-lxw_datetime toLxw(const QDateTime &dt)
-{
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-}
 
 }  // namespace
 
@@ -87,8 +83,12 @@ QString XlsxPageFooter()
         + QStringLiteral("&10制表日期：") + QStringLiteral("&R") + kPageFont + QStringLiteral("&10第&P页 共&N页");
 }
 
-qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &headString, QString &error)
+qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &headString, QString &error,
+                          qint64 *cutCells)
 {
+    qint64 cutCount = 0;
+    if (cutCells)
+        *cutCells = 0;
     auto lxwFail = [&](lxw_error rc) {
         error = QStringLiteral("无法写文件“%1”：%2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(rc)));
         return qint64(-1);
@@ -108,13 +108,13 @@ qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &
     format_set_border(cell, LXW_BORDER_THIN);
     lxw_format *date = workbook_add_format(book.get());
     format_set_border(date, LXW_BORDER_THIN);
-    format_set_num_format(date, "yyyy-mm-dd");
+    format_set_num_format(date, xlsx::kDateFormat);
     lxw_format *dateTime = workbook_add_format(book.get());
     format_set_border(dateTime, LXW_BORDER_THIN);
-    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    format_set_num_format(dateTime, xlsx::kDateTimeFormat);
     lxw_format *time = workbook_add_format(book.get());
     format_set_border(time, LXW_BORDER_THIN);
-    format_set_num_format(time, "hh:mm:ss");
+    format_set_num_format(time, xlsx::kTimeFormat);
 
     const QSqlRecord record = query.record();
     const int columns = record.count();
@@ -159,27 +159,28 @@ qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &
                     rc = worksheet_write_boolean(sheet, r, col, v.toBool(), cell);
                     shown = QStringLiteral("FALSE");
                     break;
-                case QMetaType::QDate: {
-                    lxw_datetime dt = toLxw(QDateTime(v.toDate(), QTime(0, 0)));
-                    rc = worksheet_write_datetime(sheet, r, col, &dt, date);
-                    shown = QStringLiteral("yyyy-mm-dd");
-                    break;
-                }
-                case QMetaType::QDateTime: {
-                    lxw_datetime dt = toLxw(v.toDateTime());
-                    rc = worksheet_write_datetime(sheet, r, col, &dt, dateTime);
-                    shown = QStringLiteral("yyyy-mm-dd hh:mm:ss");
-                    break;
-                }
+                case QMetaType::QDate:
+                case QMetaType::QDateTime:
                 case QMetaType::QTime: {
-                    const QTime t = v.toTime();
-                    lxw_datetime dt{0, 0, 0, t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-                    rc = worksheet_write_datetime(sheet, r, col, &dt, time);
-                    shown = QStringLiteral("hh:mm:ss");
+                    // A date the spreadsheet cannot show as one is written as its text.
+                    const xlsx::DateKind kind = xlsx::DateKindOf(v);
+                    if (const std::optional<double> serial = xlsx::DateSerial(v)) {
+                        lxw_format *format = kind == xlsx::DateKind::Date ? date
+                            : kind == xlsx::DateKind::Time               ? time
+                                                                         : dateTime;
+                        rc = worksheet_write_number(sheet, r, col, *serial, format);
+                        shown = QString::fromLatin1(xlsx::FormatOf(kind));
+                    } else {
+                        shown = ValueText(v);
+                        rc = worksheet_write_string(sheet, r, col, shown.toUtf8().constData(), cell);
+                    }
                     break;
                 }
                 default: {
-                    shown = v.toString().left(kMaxCellText);
+                    bool cut = false;
+                    shown = xlsx::CellText(v.toString(), cut);
+                    if (cut)
+                        ++cutCount;
                     rc = shown.isEmpty() ? worksheet_write_blank(sheet, r, col, cell)
                                          : worksheet_write_string(sheet, r, col, shown.toUtf8().constData(), cell);
                 }
@@ -202,6 +203,8 @@ qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &
     worksheet_set_footer(sheet, XlsxPageFooter().toUtf8().constData());
     if (const lxw_error rc = book.close())
         return lxwFail(rc);
+    if (cutCells)
+        *cutCells = cutCount;
     return row;
 }
 

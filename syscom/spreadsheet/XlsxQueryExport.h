@@ -17,8 +17,9 @@ VLSYSCOM_EXPORT QString XlsxPageHeader(const QString &headString);
 VLSYSCOM_EXPORT QString XlsxPageFooter();
 
 // Writes `path` from `query`, which is active and positioned on its first row. Returns the
-// number of data rows written, or -1 with `error`.
+// number of data rows written, or -1 with `error`. Dates are date cells and long texts are cut
+// as in the template fill (XlsxCells.h); `cutCells` tells how many texts were cut.
 VLSYSCOM_EXPORT qint64 WriteQueryWorkbook(QSqlQuery &query, const QString &path, const QString &headString,
-                                          QString &error);
+                                          QString &error, qint64 *cutCells = nullptr);
 
 }  // namespace vl

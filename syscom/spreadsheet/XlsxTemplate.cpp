@@ -2,6 +2,7 @@
 
 #include "syscom/input/CMdl.h"
 #include "syscom/server/Recordset.h"
+#include "syscom/spreadsheet/XlsxCells.h"
 #include "syscom/spreadsheet/ZipArchive.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <array>
 
 namespace vl {
 
@@ -219,6 +223,10 @@ bool scanSheet(const QString &xml, SheetLayout &sheet)
 
 struct StylesLayout {
     QString prefix;
+    qsizetype styleSheetTagEnd = -1;
+    qsizetype numFmtsTagStart = -1, numFmtsTagEnd = -1, numFmtsEndStart = -1;
+    int maxNumFmtId = 0;
+    int numFmtCount = 0;
     qsizetype bordersTagStart = -1, bordersTagEnd = -1, bordersEndStart = -1;
     int borderCount = 0;
     qsizetype cellXfsTagStart = -1, cellXfsTagEnd = -1, cellXfsEndStart = -1;
@@ -228,7 +236,7 @@ struct StylesLayout {
 bool scanStyles(const QString &xml, StylesLayout &styles)
 {
     QXmlStreamReader reader(xml);
-    int depthInBorders = -1, depthInXfs = -1, depth = 0;
+    int depthInBorders = -1, depthInXfs = -1, depthInNumFmts = -1, depth = 0;
     qsizetype xfStart = -1;
     while (!reader.atEnd()) {
         const qsizetype tokenStart = reader.characterOffset();
@@ -237,8 +245,17 @@ bool scanStyles(const QString &xml, StylesLayout &styles)
         if (reader.isStartElement()) {
             ++depth;
             const QStringView name = reader.name();
-            if (name == QLatin1String("borders") && depth == 2) {
+            if (depth == 1) {
                 styles.prefix = reader.prefix().toString();
+                styles.styleSheetTagEnd = tokenEnd;
+            } else if (name == QLatin1String("numFmts") && depth == 2) {
+                styles.numFmtsTagStart = tokenStart;
+                styles.numFmtsTagEnd = tokenEnd;
+                depthInNumFmts = depth;
+            } else if (name == QLatin1String("numFmt") && depth == depthInNumFmts + 1) {
+                ++styles.numFmtCount;
+                styles.maxNumFmtId = qMax(styles.maxNumFmtId, reader.attributes().value(QLatin1String("numFmtId")).toInt());
+            } else if (name == QLatin1String("borders") && depth == 2) {
                 styles.bordersTagStart = tokenStart;
                 styles.bordersTagEnd = tokenEnd;
                 depthInBorders = depth;
@@ -253,7 +270,10 @@ bool scanStyles(const QString &xml, StylesLayout &styles)
             }
         } else if (reader.isEndElement()) {
             const QStringView name = reader.name();
-            if (name == QLatin1String("borders") && depth == depthInBorders) {
+            if (name == QLatin1String("numFmts") && depth == depthInNumFmts) {
+                styles.numFmtsEndStart = tokenStart;
+                depthInNumFmts = -1;
+            } else if (name == QLatin1String("borders") && depth == depthInBorders) {
                 styles.bordersEndStart = tokenStart;
                 depthInBorders = -1;
             } else if (name == QLatin1String("cellXfs") && depth == depthInXfs) {
@@ -266,7 +286,8 @@ bool scanStyles(const QString &xml, StylesLayout &styles)
             --depth;
         }
     }
-    return !reader.hasError() && styles.cellXfsTagStart >= 0 && styles.cellXfsEndStart >= 0 && !styles.xfs.isEmpty();
+    return !reader.hasError() && styles.styleSheetTagEnd >= 0 && styles.cellXfsTagStart >= 0
+        && styles.cellXfsEndStart >= 0 && !styles.xfs.isEmpty();
 }
 
 // An element's start tag with the attribute set (added when missing).
@@ -290,55 +311,109 @@ QString withCount(const QString &startTag, int count)
     return withAttribute(startTag, QStringLiteral("count"), QString::number(count));
 }
 
-// The styles part with a thin black border and, for each base style, a copy of it that has the
-// border. `bordered` maps each base style index to its copy's index.
-bool addBorderedStyles(const QString &xml, const QList<int> &baseStyles, QString &out, QHash<int, int> &bordered)
+
+// A start tag written <x .../> as <x ...>.
+QString opened(const QString &tag)
+{
+    return tag.endsWith(QLatin1String("/>")) ? tag.left(tag.size() - 2) + QLatin1Char('>') : tag;
+}
+
+// The styles a filled cell can take: its template style with a thin black border, and the same
+// with each date format.
+constexpr std::array<xlsx::DateKind, 4> kCellKinds{xlsx::DateKind::None, xlsx::DateKind::Date,
+                                                   xlsx::DateKind::DateTime, xlsx::DateKind::Time};
+
+quint64 styleKey(int base, xlsx::DateKind kind) { return (quint64(quint32(base)) << 8) | quint64(kind); }
+
+// The styles part with a thin black border, the date formats and, for each base style and
+// kind of cell, a copy of the base style with the border (and the format). `bordered` maps
+// styleKey(base, kind) to the copy's index.
+bool addCellStyles(const QString &xml, const QList<int> &baseStyles, QString &out, QHash<quint64, int> &bordered)
 {
     StylesLayout styles;
     if (!scanStyles(xml, styles))
         return false;
     const QString p = prefixed(styles.prefix);
-    QString border = kBorderXml.arg(p);
-    int borderId = styles.borderCount;
+    struct Edit {
+        qsizetype at;
+        qsizetype remove;
+        QString insert;
+    };
+    QList<Edit> edits;
+    auto replaceSpan = [&](qsizetype from, qsizetype to, const QString &text) { edits.append({from, to - from, text}); };
 
+    // The date formats, numbered after the template's own.
+    const int firstFormat = qMax(styles.maxNumFmtId, 163) + 1;
+    QHash<int, int> formatId;  // DateKind -> numFmtId
+    QString formats;
+    for (qsizetype i = 1; i < qsizetype(kCellKinds.size()); ++i) {
+        const int id = firstFormat + int(i) - 1;
+        formatId.insert(int(kCellKinds[i]), id);
+        formats += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
+                       .arg(p).arg(id).arg(QLatin1String(xlsx::FormatOf(kCellKinds[i])));
+    }
+    const int formatCount = styles.numFmtCount + int(kCellKinds.size()) - 1;
+    if (styles.numFmtsTagStart < 0) {
+        edits.append({styles.styleSheetTagEnd, 0,
+                      QStringLiteral("<%1numFmts count=\"%2\">").arg(p).arg(formatCount) + formats
+                          + QStringLiteral("</%1numFmts>").arg(p)});
+    } else {
+        const QString tag = xml.mid(styles.numFmtsTagStart, styles.numFmtsTagEnd - styles.numFmtsTagStart);
+        if (styles.numFmtsEndStart == styles.numFmtsTagEnd) {  // <numFmts/>
+            replaceSpan(styles.numFmtsTagStart, styles.numFmtsTagEnd,
+                        withCount(opened(tag), formatCount) + formats + QStringLiteral("</%1numFmts>").arg(p));
+        } else {
+            replaceSpan(styles.numFmtsTagStart, styles.numFmtsTagEnd, withCount(tag, formatCount));
+            edits.append({styles.numFmtsEndStart, 0, formats});
+        }
+    }
+
+    // The border, after the template's own.
+    const QString border = kBorderXml.arg(p);
+    int borderId = styles.borderCount;
+    if (styles.bordersTagStart < 0) {
+        borderId = 0;
+        edits.append({styles.cellXfsTagStart, 0,
+                      QStringLiteral("<%1borders count=\"1\">").arg(p) + border + QStringLiteral("</%1borders>").arg(p)});
+    } else {
+        const QString tag = xml.mid(styles.bordersTagStart, styles.bordersTagEnd - styles.bordersTagStart);
+        if (styles.bordersEndStart == styles.bordersTagEnd) {  // <borders/>
+            replaceSpan(styles.bordersTagStart, styles.bordersTagEnd,
+                        withCount(opened(tag), borderId + 1) + border + QStringLiteral("</%1borders>").arg(p));
+        } else {
+            replaceSpan(styles.bordersTagStart, styles.bordersTagEnd, withCount(tag, borderId + 1));
+            edits.append({styles.bordersEndStart, 0, border});
+        }
+    }
+
+    // The copies of the base styles.
     QString xfs;
     int next = int(styles.xfs.size());
     for (int base : baseStyles) {
         const auto span = styles.xfs.value(base >= 0 && base < styles.xfs.size() ? base : 0);
-        QString xf = xml.mid(span.first, span.second - span.first);
-        xf = withAttribute(xf, QStringLiteral("borderId"), QString::number(borderId));
-        xf = withAttribute(xf, QStringLiteral("applyBorder"), QStringLiteral("1"));
-        xfs += xf;
-        bordered.insert(base, next++);
-    }
-
-    out.clear();
-    if (styles.bordersTagStart >= 0) {
-        out += xml.left(styles.bordersTagStart);
-        const QString tag = xml.mid(styles.bordersTagStart, styles.bordersTagEnd - styles.bordersTagStart);
-        if (styles.bordersEndStart == styles.bordersTagEnd) {  // <borders/>: no border yet
-            out += withCount(tag.left(tag.size() - 2) + QLatin1Char('>'), borderId + 1) + border
-                + QStringLiteral("</%1borders>").arg(p);
-        } else {
-            out += withCount(tag, borderId + 1);
-            out += xml.mid(styles.bordersTagEnd, styles.bordersEndStart - styles.bordersTagEnd) + border;
-            out += xml.mid(styles.bordersEndStart, styles.cellXfsTagStart - styles.bordersEndStart);
+        const QString baseXf = xml.mid(span.first, span.second - span.first);
+        for (const xlsx::DateKind kind : kCellKinds) {
+            QString xf = withAttribute(baseXf, QStringLiteral("borderId"), QString::number(borderId));
+            xf = withAttribute(xf, QStringLiteral("applyBorder"), QStringLiteral("1"));
+            if (kind != xlsx::DateKind::None) {
+                xf = withAttribute(xf, QStringLiteral("numFmtId"), QString::number(formatId.value(int(kind))));
+                xf = withAttribute(xf, QStringLiteral("applyNumberFormat"), QStringLiteral("1"));
+            }
+            xfs += xf;
+            bordered.insert(styleKey(base, kind), next++);
         }
-        if (styles.bordersEndStart == styles.bordersTagEnd)
-            out += xml.mid(styles.bordersTagEnd, styles.cellXfsTagStart - styles.bordersTagEnd);
-    } else {
-        borderId = 0;
-        border = kBorderXml.arg(p);
-        out += xml.left(styles.cellXfsTagStart);
-        out += QStringLiteral("<%1borders count=\"1\">").arg(p) + border + QStringLiteral("</%1borders>").arg(p);
-        // The copies refer to border 0 now.
-        xfs.replace(QRegularExpression(QStringLiteral("borderId=\"\\d+\"")), QStringLiteral("borderId=\"0\""));
     }
     const QString xfsTag = xml.mid(styles.cellXfsTagStart, styles.cellXfsTagEnd - styles.cellXfsTagStart);
-    out += withCount(xfsTag, next);
-    out += xml.mid(styles.cellXfsTagEnd, styles.cellXfsEndStart - styles.cellXfsTagEnd);
-    out += xfs;
-    out += xml.mid(styles.cellXfsEndStart);
+    replaceSpan(styles.cellXfsTagStart, styles.cellXfsTagEnd, withCount(xfsTag, next));
+    edits.append({styles.cellXfsEndStart, 0, xfs});
+
+    // Applied from the end, so the positions of the earlier edits stay right.
+    // At one position a replacement goes first, so what is inserted there stays before it.
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit &a, const Edit &b) { return a.at > b.at || (a.at == b.at && a.remove > b.remove); });
+    out = xml;
+    for (const Edit &e : std::as_const(edits))
+        out.replace(e.at, e.remove, e.insert);
     return true;
 }
 
@@ -428,8 +503,11 @@ QString XlsxColumnName(int column)
     return name;
 }
 
-int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Recordset &rec, QString &error)
+int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Recordset &rec, QString &error,
+                     qint64 *cutCells)
 {
+    if (cutCells)
+        *cutCells = 0;
     QList<ZipEntry> entries;
     if (!ReadZipEntries(templatePath, entries, error))
         return -1;
@@ -519,8 +597,8 @@ int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Rec
     QList<int> baseStyles(baseSet.cbegin(), baseSet.cend());
     std::sort(baseStyles.begin(), baseStyles.end());
     QString stylesXml;
-    QHash<int, int> bordered;
-    if (!addBorderedStyles(QString::fromUtf8(*stylesBytes), baseStyles, stylesXml, bordered)) {
+    QHash<quint64, int> bordered;
+    if (!addCellStyles(QString::fromUtf8(*stylesBytes), baseStyles, stylesXml, bordered)) {
         error = damagedTemplate();
         return -1;
     }
@@ -536,6 +614,7 @@ int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Rec
     ZipWriter zip(temp.fileName());
 
     int written = 0;
+    qint64 cutCount = 0;
     auto writeSheet = [&]() -> bool {
         RowWriter out(zip, sheet.prefix);
         const QString &p = out.p();
@@ -584,17 +663,31 @@ int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Rec
                 out.append(QStringLiteral("<%1row r=\"%2\">").arg(p).arg(r));
             }
             const QString rowText = QString::number(r);
-            auto styleOf = [&](int column) {
+            auto styleOf = [&](int column, xlsx::DateKind kind) {
                 const int own = tplStyle.value(column, -1);
-                return bordered.value(own >= 0 ? own : rowThreeStyle[column]);
+                return bordered.value(styleKey(own >= 0 ? own : rowThreeStyle[column], kind));
             };
-            out.append(cellXml(p, QStringLiteral("A") + rowText, styleOf(1), QString::number(number), QString()));
+            out.append(cellXml(p, QStringLiteral("A") + rowText, styleOf(1, xlsx::DateKind::None), QString::number(number),
+                               QString()));
             for (int k = 0; k < fields; ++k) {
                 const int column = k + 2;
                 const QVariant v = rec.Value(k);
-                const QString number = !v.isNull() && isNumericType(types[k]) ? numberText(v) : QString();
-                const QString text = number.isEmpty() ? TrimSpaces(ValueText(v)).toString() : QString();
-                out.append(cellXml(p, XlsxColumnName(column) + rowText, styleOf(column), number, text));
+                // Dates are real date cells; a date the spreadsheet cannot show stays text.
+                xlsx::DateKind kind = xlsx::DateKindOf(v);
+                const std::optional<double> serial = xlsx::DateSerial(v);
+                if (!serial)
+                    kind = xlsx::DateKind::None;
+                QString number;
+                if (serial)
+                    number = QString::number(*serial, 'g', 17);
+                else if (!v.isNull() && isNumericType(types[k]))
+                    number = numberText(v);
+                bool cut = false;
+                const QString text =
+                    number.isEmpty() ? xlsx::CellText(TrimSpaces(ValueText(v)).toString(), cut) : QString();
+                if (cut)
+                    ++cutCount;
+                out.append(cellXml(p, XlsxColumnName(column) + rowText, styleOf(column, kind), number, text));
             }
             // The template's own cells right of the filled ones stay.
             if (tpl) {
@@ -654,6 +747,8 @@ int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Rec
     }
     temp.setAutoRemove(false);
     QFile::setPermissions(targetPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (cutCells)
+        *cutCells = cutCount;
     return written;
 }
 

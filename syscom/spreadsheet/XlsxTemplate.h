@@ -17,8 +17,10 @@ VLSYSCOM_EXPORT QString XlsxColumnName(int column);
 // Writes `targetPath` (replacing it) from `templatePath` and the records of `rec` from its
 // current record to its end (the recordset is left at its end). Returns the number of records
 // written, or -1 with `error` when the template cannot be read or the target cannot be written
-// (an existing target is then left as it was).
+// (an existing target is then left as it was). Dates, date-times and times become date cells
+// and texts longer than a cell holds are cut, as in the new workbooks (XlsxCells.h);
+// `cutCells` tells how many were cut.
 VLSYSCOM_EXPORT int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Recordset &rec,
-                                     QString &error);
+                                     QString &error, qint64 *cutCells = nullptr);
 
 }  // namespace vl

@@ -18,37 +18,50 @@ bool ReadZipEntries(const QString &path, QList<ZipEntry> &entries, QString &erro
         error = QStringLiteral("无法打开文件“%1”（文件不存在，或不是 Excel 工作簿）。").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    auto fail = [&](const QString &text) {
+    auto fail = [&]() {
         unzClose(zip);
         entries.clear();
-        error = text;
+        error = QStringLiteral("模板文件已损坏或过大：“%1”").arg(QDir::toNativeSeparators(path));
         return false;
     };
-    const QString damaged = QStringLiteral("文件“%1”已损坏。").arg(QDir::toNativeSeparators(path));
+    // The sizes in the archive's headers are only claims: nothing is allocated from them beyond
+    // the limits, and each entry must deliver exactly what it claims.
+    qint64 total = 0;
+    int count = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        if (++count > kZipMaxEntries)
+            return fail();
         unz_file_info64 info{};
         char name[1024];
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return fail(damaged);
+            return fail();
+        if (info.uncompressed_size > quint64(kZipMaxExpandedBytes - total))
+            return fail();
+        const qint64 claimed = qint64(info.uncompressed_size);
         if (unzOpenCurrentFile(zip) != UNZ_OK)
-            return fail(damaged);
+            return fail();
         QByteArray data;
-        data.resize(qsizetype(info.uncompressed_size));
-        qsizetype got = 0;
-        while (got < data.size()) {
-            const int n = unzReadCurrentFile(zip, data.data() + got, unsigned(qMin<qsizetype>(data.size() - got, 1 << 30)));
-            if (n <= 0)
+        data.reserve(qsizetype(qMin<qint64>(claimed, 16 * 1024 * 1024)));
+        for (;;) {
+            const int n = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()));
+            if (n < 0 || data.size() + n > claimed) {
+                unzCloseCurrentFile(zip);
+                return fail();
+            }
+            if (n == 0)
                 break;
-            got += n;
+            data.append(chunk.constData(), n);
         }
-        const int closeRc = unzCloseCurrentFile(zip);
-        if (got != data.size() || closeRc != UNZ_OK)
-            return fail(damaged);
+        // Closing checks the entry's checksum.
+        if (unzCloseCurrentFile(zip) != UNZ_OK || data.size() != claimed)
+            return fail();
+        total += claimed;
         entries.append(ZipEntry{QString::fromUtf8(name), std::move(data)});
     }
     unzClose(zip);
     if (entries.isEmpty())
-        return fail(damaged);
+        return fail();
     return true;
 }
 

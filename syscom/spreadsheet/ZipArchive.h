@@ -11,7 +11,14 @@ struct ZipEntry {
     QByteArray data;
 };
 
-// Every entry of the archive `path`, in archive order; false with `error` when it cannot be read.
+// What is read from one archive at most: the spreadsheet parts the library edits take a few
+// megabytes, and an archive that expands to more (a "zip bomb") is refused before memory runs
+// out.
+inline constexpr qint64 kZipMaxExpandedBytes = 64 * 1024 * 1024;
+inline constexpr int kZipMaxEntries = 4096;
+
+// Every entry of the archive `path`, in archive order; false with `error` when it cannot be
+// opened, is damaged, or expands beyond the limits above ("模板文件已损坏或过大").
 bool ReadZipEntries(const QString &path, QList<ZipEntry> &entries, QString &error);
 
 // Writes a new archive entry by entry; each entry's data may come in pieces.

@@ -55,10 +55,10 @@ QWidget *makeWaitingWindow()
     return window;
 }
 
-int update(QWidget *window)
+int update(QWidget *window, const QString &program)
 {
     const updater::Outcome outcome =
-        updater::ReplaceProgram(QCoreApplication::applicationDirPath(), kClientWaitMs, [](int ms) {
+        updater::ReplaceProgram(QCoreApplication::applicationDirPath(), program, kClientWaitMs, [](int ms) {
             QEventLoop loop;
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
@@ -93,7 +93,9 @@ int main(int argc, char *argv[])
     window->show();
     int result = 1;
     QTimer::singleShot(0, &app, [&]() {
-        result = update(window);
+        // The client names its program file; run by hand, the source file's name is taken.
+        const QStringList args = QCoreApplication::arguments();
+        result = update(window, args.size() > 1 ? args.at(1) : QString());
         QCoreApplication::exit(result);
     });
     app.exec();

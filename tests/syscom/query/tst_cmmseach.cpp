@@ -7,6 +7,8 @@
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 #include "syscom/server/SqlServerLink.h"
 #include "syscom/query/f_find.h"
+#include "syscom/server/ServerTimeLimits.h"
+#include "syscom/spreadsheet/ToExl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +16,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <csignal>
 
 using kvtest::MessageRecorder;
 
@@ -50,6 +60,59 @@ QList<int> idsOf(vl::Recordset rs)
         ids << rs.Value(QStringLiteral("id")).toInt();
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+// The Qt messages (warnings and the like) written while an object of this class lives.
+class QtMessages
+{
+public:
+    QtMessages()
+    {
+        seen().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            seen() << text;
+        });
+    }
+    ~QtMessages() { qInstallMessageHandler(m_previous); }
+    static QStringList &seen()
+    {
+        static QStringList texts;
+        return texts;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Stops a server process (SIGSTOP) for the life of the object: it keeps its connections but
+// answers nothing.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(qint64 pid) : m_pid(pid) { m_stopped = pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0; }
+    ~StoppedProcess()
+    {
+        if (m_stopped)
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    qint64 m_pid;
+    bool m_stopped = false;
+};
+
+// The parent process of `pid` (for a PostgreSQL backend: the server's main process).
+qint64 parentOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("PPid:"))
+            return line.mid(5).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QStringList listTexts(const vl::f_find *dialog)
@@ -107,7 +170,11 @@ private slots:
     void checksReportNothingAndClosed();
     void linkSqlServer();
     void linkSqlServerClosedPort();
+    void odbcDriverChoice_data();
+    void odbcDriverChoice();
     void linkEngineFile();
+    void serverThatStopsAnswering();
+    void silentServerTimesOutOnConnect();
     void fieldTypes_data();
     void fieldTypes();
     void getRecordsetFailureResetsDialog();
@@ -116,6 +183,7 @@ private slots:
     void combinedQueryOnServer();
     void secondConditionNeedsCombining();
     void valuesAndOperatorsFollowTheField();
+    void valueBoxKeepsWhatWasTyped();
     void emptyListClosesWithoutResult();
     void failedQueryKeepsDialogOpen();
     void numericFieldTakesNumbersOnly();
@@ -261,6 +329,9 @@ void TestCmmSeach::linkSqlServer()
     QVERIFY(recorder.last().text.startsWith(
         QStringLiteral("\r模块名称：VuSysCom\r过程或函数名：exec_GetRecordset\r\r错误信息：")));
     QVERIFY(recorder.last().text.contains(QLatin1String("nowhere")));
+    // The caller gets the server's reason too.
+    QVERIFY2(search.LastError().contains(QLatin1String("nowhere")), qPrintable(search.LastError()));
+    QVERIFY(recorder.last().text.endsWith(search.LastError()));
 }
 
 void TestCmmSeach::linkSqlServerClosedPort()
@@ -269,8 +340,12 @@ void TestCmmSeach::linkSqlServerClosedPort()
     const QString server = QStringLiteral("127.0.0.1,%1").arg(kvtest::freeLoopbackPort());
     MessageRecorder recorder;
     CmmSeach search;
+    QtMessages noise;
     const Connect_State state = search.ToLinkSqlServer(QStringLiteral("pw"), QStringLiteral("sa"), QStringLiteral("shop"), server);
     vl::setSqlServerOdbcDriver(QStringLiteral("PostgreSQL Unicode"));
+    // Reported to the caller and the user, and nothing written to the error output.
+    QVERIFY2(QtMessages::seen().isEmpty(), qPrintable(QtMessages::seen().join(QLatin1Char('\n'))));
+    QCOMPARE(search.LastError(), state.ErrString);
     QVERIFY(!state.IsSucessful);
     QVERIFY2(state.ErrString.contains(QLatin1String("FreeTDS")), qPrintable(state.ErrString));
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("\r数据库连接失败!")});
@@ -282,6 +357,38 @@ void TestCmmSeach::linkSqlServerClosedPort()
     recorder.clear();
     QVERIFY(!search.Connect_source().isValid());
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("dll error!\rthe connection object is nothing !")});
+}
+
+void TestCmmSeach::odbcDriverChoice_data()
+{
+    QTest::addColumn<QString>("library");  // VLSYSCOM_ODBC_DRIVER
+    QTest::addColumn<QString>("older");    // KELVANTO_ODBC_DRIVER
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("neither") << QString() << QString() << "FreeTDS";
+    QTest::newRow("library's name") << "PostgreSQL Unicode" << QString() << "PostgreSQL Unicode";
+    QTest::newRow("older name") << QString() << "PostgreSQL ANSI" << "PostgreSQL ANSI";
+    QTest::newRow("both: the library's wins") << "PostgreSQL Unicode" << "PostgreSQL ANSI" << "PostgreSQL Unicode";
+}
+
+void TestCmmSeach::odbcDriverChoice()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, older);
+    QFETCH(QString, driver);
+    vl::setSqlServerOdbcDriver(QString());
+    auto restore = qScopeGuard([]() {
+        qunsetenv("VLSYSCOM_ODBC_DRIVER");
+        qunsetenv("KELVANTO_ODBC_DRIVER");
+        vl::setSqlServerOdbcDriver(QStringLiteral("PostgreSQL Unicode"));
+    });
+    if (!library.isEmpty())
+        qputenv("VLSYSCOM_ODBC_DRIVER", library.toUtf8());
+    if (!older.isEmpty())
+        qputenv("KELVANTO_ODBC_DRIVER", older.toUtf8());
+    QCOMPARE(vl::SqlServerOdbcDriver(), driver);
+    QVERIFY(vl::SqlServerConnectionString(QStringLiteral("pw"), QStringLiteral("u"), QStringLiteral("db"),
+                                          QStringLiteral("host"))
+                .startsWith(QStringLiteral("DRIVER={%1};").arg(driver)));
 }
 
 void TestCmmSeach::linkEngineFile()
@@ -309,6 +416,102 @@ void TestCmmSeach::linkEngineFile()
     QVERIFY(!keyed.IsSucessful);
     QVERIFY2(keyed.ErrString.contains(QStringLiteral("不是数据库文件")), qPrintable(keyed.ErrString));
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("\r数据库连接失败!")});
+}
+
+void TestCmmSeach::serverThatStopsAnswering()
+{
+    vl::setStatementTimeLimit(2);
+    auto restore = qScopeGuard([]() { vl::setStatementTimeLimit(0); });
+    MessageRecorder recorder;
+    auto link = [&](CmmSeach &search) -> qint64 {
+        search.ToLinkSqlServer(QString::fromLatin1(kvtest::PrivatePostgres::kPassword),
+                               QString::fromLatin1(kvtest::PrivatePostgres::kUser),
+                               QString::fromLatin1(kvtest::PrivatePostgres::kDatabase), m_pg.server());
+        return search.EXEC_GetRecordset(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong();
+    };
+
+    // The server process of the connection stops in the middle: the statement gives up after
+    // the time limit with the hourglass shown meanwhile, and says why.
+    CmmSeach search;
+    const qint64 backend = link(search);
+    QVERIFY(backend > 0);
+    std::atomic<int> cursorWhileWaiting{-1};
+    {
+        StoppedProcess stopped(backend);
+        QVERIFY(stopped.stopped());
+        std::thread look([&]() {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            cursorWhileWaiting = cursor ? int(cursor->shape()) : -2;
+        });
+        const vl::Recordset rec = search.EXEC_GetRecordset(QStringLiteral("select * from goods"));
+        look.join();
+        QVERIFY(rec.isNothing());
+    }
+    QCOMPARE(cursorWhileWaiting.load(), int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY2(search.LastError().startsWith(QStringLiteral("查询超时（超过 2 秒）：")), qPrintable(search.LastError()));
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("\r模块名称：VuSysCom\r过程或函数名：exec_GetRecordset\r\r错误信息：")
+                                           + search.LastError()});
+
+    // The combined query's statements and the export are held to the same limit.
+    recorder.clear();
+    CmmSeach other;
+    const qint64 otherBackend = link(other);
+    {
+        StoppedProcess stopped(otherBackend);
+        QVERIFY(other.GetRecordset(QStringLiteral("select * from goods"), other.Connect_source()).isNothing());
+    }
+    QVERIFY2(other.LastError().startsWith(QStringLiteral("查询超时")), qPrintable(other.LastError()));
+    QCOMPARE(recorder.texts(), QStringList{other.LastError()});
+    QCOMPARE(recorder.last().title, QStringLiteral("警告!"));
+
+    recorder.clear();
+    CmmSeach third;
+    const qint64 thirdBackend = link(third);
+    ToExl exl;
+    ToExl::setOpensWrittenFiles(false);
+    QTemporaryDir out;
+    ToExl::setExportFolder(out.path());
+    {
+        StoppedProcess stopped(thirdBackend);
+        exl.ExporToExcel(QStringLiteral("select * from goods"), third.Connect_source());
+    }
+    ToExl::setExportFolder(QString());
+    QVERIFY2(exl.LastError().startsWith(QStringLiteral("查询超时（超过 2 秒）：")), qPrintable(exl.LastError()));
+    QCOMPARE(recorder.texts(), QStringList{exl.LastError()});
+    QVERIFY(exl.LastFile().isEmpty());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
+}
+
+void TestCmmSeach::silentServerTimesOutOnConnect()
+{
+    // The whole server stops answering: a new link gives up after the connect time limit.
+    CmmSeach probe;
+    {
+        MessageRecorder quiet;
+        probe.ToLinkSqlServer(QString::fromLatin1(kvtest::PrivatePostgres::kPassword),
+                              QString::fromLatin1(kvtest::PrivatePostgres::kUser),
+                              QString::fromLatin1(kvtest::PrivatePostgres::kDatabase), m_pg.server());
+    }
+    const qint64 server = parentOf(probe.EXEC_GetRecordset(QStringLiteral("select pg_backend_pid()")).Value(0).toLongLong());
+    QVERIFY(server > 1);
+    vl::setConnectTimeLimit(2);
+    auto restore = qScopeGuard([]() { vl::setConnectTimeLimit(0); });
+    MessageRecorder recorder;
+    CmmSeach search;
+    Connect_State state;
+    {
+        StoppedProcess stopped(server);
+        QVERIFY(stopped.stopped());
+        state = search.ToLinkSqlServer(QString::fromLatin1(kvtest::PrivatePostgres::kPassword),
+                                       QString::fromLatin1(kvtest::PrivatePostgres::kUser),
+                                       QString::fromLatin1(kvtest::PrivatePostgres::kDatabase), m_pg.server());
+    }
+    QVERIFY(!state.IsSucessful);
+    QVERIFY2(state.ErrString.startsWith(QStringLiteral("连接超时：")), qPrintable(state.ErrString));
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("\r数据库连接失败!\r连接超时")});
+    QCOMPARE(search.LastError(), state.ErrString);
 }
 
 void TestCmmSeach::fieldTypes_data()
@@ -364,6 +567,7 @@ void TestCmmSeach::getRecordsetFailureResetsDialog()
     QCOMPARE(recorder.texts(), QStringList{QStringLiteral("所选条件错误！")});
     QCOMPARE(recorder.last().icon, vl::MsgIcon::Critical);
     QCOMPARE(recorder.last().title, QStringLiteral("警告!"));
+    QVERIFY2(search.LastError().contains(QLatin1String("nosuch")), qPrintable(search.LastError()));
     QVERIFY(!dialog->Check1->isChecked());
     QVERIFY(!dialog->Option1->isEnabled() && !dialog->Option1->isChecked());
     QVERIFY(!dialog->Option2->isEnabled() && !dialog->Option2->isChecked());
@@ -549,6 +753,32 @@ void TestCmmSeach::valuesAndOperatorsFollowTheField()
         dialog->cancel->click();
     });
     QVERIFY(recorder.messages.isEmpty());
+}
+
+void TestCmmSeach::valueBoxKeepsWhatWasTyped()
+{
+    MessageRecorder recorder;
+    CmmSeach search;
+    runQueryDialog(search, QStringLiteral("select * from goods"), false, [&](vl::f_find *dialog) {
+        // The values on offer come in order: numbers by size, dates by time, texts by letter.
+        chooseField(dialog, QStringLiteral("amount"));
+        QCOMPARE(comboTexts(dialog->Comvalue), (QStringList{"3", "5.5", "12", "20"}));
+        chooseField(dialog, QStringLiteral("bought"));
+        QCOMPARE(comboTexts(dialog->Comvalue), (QStringList{"2023-12-31", "2024-01-02", "2024-03-04", "2024-05-06"}));
+        chooseField(dialog, QStringLiteral("name"));
+        QCOMPARE(comboTexts(dialog->Comvalue), (QStringList{"apple", "crab apple", "O'Brien tea", "pear"}));
+
+        // Typing "a" offers "apple" but keeps "a": the condition is what the user typed.
+        dialog->Comoperator->setCurrentText(QStringLiteral("包含"));
+        dialog->Comvalue->setEditText(QString());
+        QTest::keyClicks(dialog->Comvalue->lineEdit(), QStringLiteral("a"));
+        QCOMPARE(dialog->Comvalue->currentText(), QStringLiteral("a"));
+        dialog->add->click();
+        QCOMPARE(listTexts(dialog), QStringList{"name 包含 'a'"});
+        dialog->sure->click();
+    });
+    QVERIFY2(recorder.messages.isEmpty(), qPrintable(recorder.texts().join(QLatin1Char('/'))));
+    QCOMPARE(idsOf(search.Rec_back()), (QList<int>{1, 2, 3, 4}));
 }
 
 void TestCmmSeach::emptyListClosesWithoutResult()

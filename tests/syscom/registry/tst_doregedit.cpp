@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kWarn = QStringLiteral("警告！");
@@ -60,6 +62,8 @@ private slots:
     void failures();
     void readingCutsAtZeroAndFitsTheBuffer();
     void damagedStoreIsReportedAndKept();
+    void unreadableStoreFileIsRefusedAtOnce_data();
+    void unreadableStoreFileIsRefusedAtOnce();
 
     void autoRun_data();
     void autoRun();
@@ -215,6 +219,43 @@ void TestDoRegedit::damagedStoreIsReportedAndKept()
     QVERIFY2(texts[0].startsWith(QStringLiteral("注册表键名创建失败！\r") + reason), qPrintable(texts[0]));
     QVERIFY2(texts[1].startsWith(QStringLiteral("注册表键值获取失败！\r") + reason), qPrintable(texts[1]));
     QCOMPARE(readAll(file), QByteArray("{ not json"));
+}
+
+void TestDoRegedit::unreadableStoreFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "不是普通文件";
+    QTest::newRow("link to /dev/zero") << "zero" << "不是普通文件";
+    QTest::newRow("folder") << "folder" << "不是普通文件";
+    QTest::newRow("9 MB file") << "big" << "文件太大";
+}
+
+void TestDoRegedit::unreadableStoreFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString file = vl::RegistryStore::FileOf(G_HKEY_CURRENT_USER);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    else
+        QVERIFY(writeFile(file, "{\"keys\": []}" + QByteArray(9 * 1024 * 1024, ' ')));
+
+    // Neither reading nor writing waits or fills the memory: both say which file is unreadable.
+    DoRegedit reg;
+    QCOMPARE(reg.GetRegKeyValue(G_HKEY_CURRENT_USER, QStringLiteral("Software")), QString());
+    QVERIFY(!reg.CreateRegKEY(G_HKEY_CURRENT_USER, QStringLiteral("Software")));
+    const QString why = QStringLiteral("设置文件“%1”无法读取：%2").arg(file, reason);
+    QCOMPARE(messages->texts(), (QStringList{QStringLiteral("注册表键值获取失败！\r") + why,
+                                             QStringLiteral("注册表键名创建失败！\r") + why}));
+    // What stands there is left as it was.
+    QCOMPARE(QFileInfo(file).isSymLink(), kind == QLatin1String("zero"));
+    QCOMPARE(QFileInfo(file).isDir(), kind == QLatin1String("folder"));
 }
 
 void TestDoRegedit::autoRun_data()

@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
+#include <dlfcn.h>
+
 namespace {
 
 const QString kExe = QStringLiteral("kvclient");
@@ -45,6 +47,16 @@ bool setTime(const QString &path, const QDateTime &time)
 {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// A real program of this machine, and the component library (a shared library, no program).
+QByteArray machineProgram() { return readAll(QStringLiteral("/usr/bin/true")); }
+QByteArray componentLibrary()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void *>(&subAutoUpMe::UpdaterProgram), &info) == 0 || !info.dli_fname)
+        return QByteArray("<missing>");
+    return readAll(QFile::decodeName(info.dli_fname));
 }
 
 // The messages the updater program wrote to its log.
@@ -78,6 +90,8 @@ private slots:
     void pickedCopyIsRemembered();
     void selectionDialog();
     void packagedProgramIsNotReplaced();
+    void incompleteOrForeignCopyIsNotOffered_data();
+    void incompleteOrForeignCopyIsNotOffered();
 
     void updaterWaitsForTheProgramToEnd();
     void updaterLeavesARunningProgram();
@@ -101,12 +115,13 @@ private:
                              subAutoUpMe::SourceNameKey(), name));
     }
     // Runs the updater program of the library in the program folder and waits for it.
-    int runUpdater(int timeoutMs = 60000)
+    int runUpdater(const QStringList &arguments = {}, int timeoutMs = 60000)
     {
         if (!QFile::exists(updater()))
             writeFile(updater(), subAutoUpMe::UpdaterProgram(), true);
         QProcess process;
         process.setProgram(updater());
+        process.setArguments(arguments);
         process.setWorkingDirectory(app());
         process.start();
         if (!process.waitForFinished(timeoutMs))
@@ -242,6 +257,8 @@ void TestSubAutoUpMe::newerCopyIsInstalledByTheUpdater()
     QCOMPARE(readAll(installed()), newer);
     QVERIFY(QFileInfo(installed()).isExecutable());
     QVERIFY(!QFile::exists(app(QStringLiteral("myRErun.bat"))));
+    // The installed program keeps its copy's time, so only a later build is offered next.
+    QCOMPARE(QFileInfo(installed()).lastModified(), QFileInfo(share(kExe)).lastModified());
 
     // Now the installed program is the newest.
     messages->clear();
@@ -257,7 +274,7 @@ void TestSubAutoUpMe::existingUpdaterIsKeptAndStarted()
     QVERIFY(writeFile(updater(), ownUpdater, true));
     QVERIFY(writeFile(installed(), "old", true));
     QVERIFY(setTime(installed(), QDateTime::currentDateTime().addSecs(-60)));
-    QVERIFY(writeFile(share(kExe), "new", true));
+    QVERIFY(writeFile(share(kExe), "#!/bin/sh\n", true));
     writeSource(share(kExe));
 
     subAutoUpMe update;
@@ -318,7 +335,7 @@ void TestSubAutoUpMe::pickedCopyIsRemembered()
     QVERIFY(writeFile(updater(), programWriting(started, "updater"), true));
     QVERIFY(writeFile(installed(), "old", true));
     QVERIFY(setTime(installed(), QDateTime::currentDateTime().addSecs(-60)));
-    QVERIFY(writeFile(share(QStringLiteral("KVClient")), "new", true));  // the name in another case
+    QVERIFY(writeFile(share(QStringLiteral("KVClient")), "#!/bin/sh\n", true));  // the name in another case
     QVERIFY(writeFile(share(QStringLiteral("older")), "older", true));
     writeSource(share(QStringLiteral("older")));  // the copy named before is offered
 
@@ -412,7 +429,7 @@ void TestSubAutoUpMe::packagedProgramIsNotReplaced()
 
     QVERIFY(writeFile(installed(), "packaged program", true));
     QVERIFY(setTime(installed(), QDateTime::currentDateTime().addSecs(-60)));
-    QVERIFY(writeFile(share(kExe), "new", true));
+    QVERIFY(writeFile(share(kExe), "#!/bin/sh\n", true));
     writeSource(share(kExe));
     subAutoUpMe update;
     update.SetCurrentPathAndExE(app(), kExe);
@@ -453,8 +470,9 @@ void TestSubAutoUpMe::updaterWaitsForTheProgramToEnd()
     writeSource(share(QStringLiteral("build-output")));
 
     QCOMPARE(runUpdater(), 0);
-    // The file was replaced only once the program had ended.
-    QVERIFY(QFileInfo(installed()).lastModified() >= clientStart.addMSecs(1400));
+    // The file was replaced only once the program had ended (its status changed then; its
+    // modification time is the copy's).
+    QVERIFY(QFileInfo(installed()).metadataChangeTime() >= clientStart.addMSecs(1400));
     QVERIFY(client.waitForFinished(5000));
     QCOMPARE(readAll(installed()), newer);
     QVERIFY(QFileInfo(installed()).isExecutable());
@@ -490,32 +508,93 @@ void TestSubAutoUpMe::updaterFailuresKeepTheProgram_data()
 {
     QTest::addColumn<QString>("sourcePath");  // "" : no source file
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("content");  // of share/kvclient: "text", "half" (a program cut in half), "library"
+    QTest::addColumn<QString>("program");  // the program file the client names, if any
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no source file") << QString() << QString() << QStringLiteral("中没有最新程序的位置和名称");
-    QTest::newRow("copy missing") << QStringLiteral("share/gone") << kExe << QStringLiteral("找不到最新程序");
-    QTest::newRow("name with a folder") << QStringLiteral("share/kvclient") << QStringLiteral("../kvclient")
-                                        << QStringLiteral("程序文件名“../kvclient”无效");
-    QTest::newRow("copy is the program") << QStringLiteral("app/kvclient") << kExe
+    QTest::newRow("no source file") << QString() << QString() << "text" << QString()
+                                    << QStringLiteral("中没有最新程序的位置和名称");
+    QTest::newRow("copy missing") << QStringLiteral("share/gone") << kExe << "text" << QString()
+                                  << QStringLiteral("找不到最新程序");
+    QTest::newRow("name with a folder") << QStringLiteral("share/kvclient") << QStringLiteral("../kvclient") << "text"
+                                        << QString() << QStringLiteral("程序文件名“../kvclient”无效");
+    QTest::newRow("copy is the program") << QStringLiteral("app/kvclient") << kExe << "text" << QString()
                                          << QStringLiteral("源路径不能和目标路径相同");
+    QTest::newRow("copy is no program") << QStringLiteral("share/kvclient") << kExe << "text" << QString()
+                                        << QStringLiteral("不是本机可执行的程序");
+    QTest::newRow("half-copied program") << QStringLiteral("share/kvclient") << kExe << "half" << QString()
+                                         << QStringLiteral("文件不完整");
+    QTest::newRow("the library as the program") << QStringLiteral("share/kvclient") << kExe << "library" << QString()
+                                                << QStringLiteral("不是可执行程序（可能是程序库）");
+    QTest::newRow("source names another file") << QStringLiteral("share/kvclient") << QStringLiteral("libVlSysCom.so.2")
+                                               << "library" << kExe
+                                               << QStringLiteral("“libVlSysCom.so.2”不是要更新的程序“kvclient”");
 }
 
 void TestSubAutoUpMe::updaterFailuresKeepTheProgram()
 {
     QFETCH(QString, sourcePath);
     QFETCH(QString, name);
+    QFETCH(QString, content);
+    QFETCH(QString, program);
     QFETCH(QString, reason);
     QVERIFY(writeFile(installed(), "installed program", true));
-    QVERIFY(writeFile(share(kExe), "newer program"));
+    QByteArray newer = "newer program";
+    if (content == QLatin1String("half"))
+        newer = machineProgram().left(machineProgram().size() / 2);
+    else if (content == QLatin1String("library"))
+        newer = componentLibrary();
+    QVERIFY(newer.size() > 10);
+    QVERIFY(writeFile(share(kExe), newer, true));
     if (!sourcePath.isEmpty())
         writeSource(folders->path(sourcePath), name);
 
-    QCOMPARE(runUpdater(), 1);
+    QCOMPARE(runUpdater(program.isEmpty() ? QStringList() : QStringList{program}), 1);
     QCOMPARE(readAll(installed()), QByteArray("installed program"));
-    QCOMPARE(readAll(share(kExe)), QByteArray("newer program"));
+    QCOMPARE(readAll(share(kExe)), newer);
     const QStringList texts = updaterMessages(log);
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts[0].startsWith(QStringLiteral("更新失败！原因如下：\r")) && texts[0].contains(reason), qPrintable(texts[0]));
     QVERIFY(!QFile::exists(folders->path(QStringLiteral("kvclient"))));
+}
+
+void TestSubAutoUpMe::incompleteOrForeignCopyIsNotOffered_data()
+{
+    QTest::addColumn<QString>("content");  // "half": a program cut in half; "library"; "program": a whole one
+    QTest::addColumn<QString>("name");     // the file the source names
+    QTest::addColumn<QString>("message");
+    QTest::newRow("half-copied program") << "half" << kExe
+                                         << QStringLiteral("新版本“%1”不完整（文件不完整），暂不更新。");
+    QTest::newRow("the library") << "library" << kExe
+                                 << QStringLiteral("新版本“%1”不完整（不是可执行程序（可能是程序库）），暂不更新。");
+    QTest::newRow("another file named") << "program" << QStringLiteral("libVlSysCom.so.2")
+                                        << QStringLiteral("对不起！源程序与目标程序不同，无法更新！");
+}
+
+void TestSubAutoUpMe::incompleteOrForeignCopyIsNotOffered()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    // The client goes on running with its program: the updater is not even started.
+    const QString started = app(QStringLiteral("started"));
+    QVERIFY(writeFile(updater(), programWriting(started, "updater"), true));
+    QVERIFY(writeFile(installed(), "old", true));
+    QVERIFY(setTime(installed(), QDateTime::currentDateTime().addSecs(-60)));
+    const QByteArray newer = content == QLatin1String("half")      ? machineProgram().left(machineProgram().size() / 2)
+                             : content == QLatin1String("library") ? componentLibrary()
+                                                                   : machineProgram();
+    QVERIFY(writeFile(share(kExe), newer, true));
+    writeSource(share(kExe), name);
+
+    subAutoUpMe update;
+    update.SetCurrentPathAndExE(app(), kExe);
+    QVERIFY(!update.UpdateMe(false, false));
+    QCOMPARE(messages->texts(), QStringList{message.arg(share(kExe))});
+    QCOMPARE(messages->last().icon, vl::MsgIcon::Exclamation);
+    QCOMPARE(messages->last().title, QStringLiteral("警告！"));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(started));
+    QCOMPARE(readAll(installed()), QByteArray("old"));
 }
 
 QTEST_MAIN(TestSubAutoUpMe)

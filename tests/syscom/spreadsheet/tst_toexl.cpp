@@ -66,7 +66,10 @@ private slots:
     void templateWithManyFields();
     void templateFailures_data();
     void templateFailures();
+    void hostileTemplateRefused_data();
+    void hostileTemplateRefused();
     void newWorkbookFromStatement();
+    void datesAndLongTextsAlike();
     void newWorkbookWithoutRows();
     void newWorkbookStatementFails();
     void columnNames_data();
@@ -142,10 +145,11 @@ void TestToExl::templateFilledFromRowThree()
     const QJsonObject book = readBack(target);
     QVERIFY(!book.isEmpty());
     // Running number and trimmed values from row 3; text stays text ("00123").
-    const QStringList expected[] = {{"1", "K001", "张三", "1980-05-06"},
+    // Birthdays are date cells, as in a new workbook.
+    const QStringList expected[] = {{"1", "K001", "张三", "1980-05-06T00:00:00"},
                                     {"2", "K002", "O'Neil & <Co>", ""},
-                                    {"3", "K003", "李四", "1990-01-02"},
-                                    {"4", "00123", "王五", "2001-12-31"}};
+                                    {"3", "K003", "李四", "1990-01-02T00:00:00"},
+                                    {"4", "00123", "王五", "2001-12-31T00:00:00"}};
     for (int i = 0; i < 4; ++i) {
         const QString r = QString::number(3 + i);
         QCOMPARE(cellOf(book, "A" + r).value("value").toInt(), i + 1);
@@ -157,6 +161,8 @@ void TestToExl::templateFilledFromRowThree()
         }
         QCOMPARE(cellOf(book, "A" + r).value("border").toArray(), kThinBlack);
         QCOMPARE(bordersOf(book, "E" + r), kNoBorder);
+        if (!expected[i][3].isEmpty())
+            QCOMPARE(cellOf(book, "D" + r).value("format").toString(), QStringLiteral("yyyy-mm-dd"));
     }
     QCOMPARE(bordersOf(book, "A7"), kNoBorder);
     // The template's formatting of the filled cells and everything around them stays.
@@ -245,6 +251,34 @@ void TestToExl::templateFailures()
     QCOMPARE(recorder.last().title, message.startsWith(QLatin1Char('\r')) ? QStringLiteral("警告") : QStringLiteral("警告！"));
 }
 
+void TestToExl::hostileTemplateRefused_data()
+{
+    QTest::addColumn<QString>("mode");  // how make_hostile.py spoils the template
+    QTest::newRow("expands to 100 MB") << "expands";
+    QTest::newRow("header claims 4 GiB") << "claims";
+    QTest::newRow("header claims less than it holds") << "understates";
+    QTest::newRow("5,000 entries") << "entries";
+}
+
+void TestToExl::hostileTemplateRefused()
+{
+    QFETCH(QString, mode);
+    const QString hostile = m_out->filePath(mode + QStringLiteral(".xlsx"));
+    QCOMPARE(QProcess::execute(kPython, {kScripts + QStringLiteral("/make_hostile.py"), mode, m_template, hostile}), 0);
+    const QString target = m_out->filePath(QStringLiteral("filled.xlsx"));
+
+    // Refused from what the archive claims and delivers, before its parts fill the memory.
+    MessageRecorder recorder;
+    ToExl exl;
+    exl.Output_EXCEL(hostile, target, customers());
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("\r模块名称：EXCEL_out\r过程或函数名：Output_EXCEL\r EXCEL 已经打开！"
+                                                          "或发生以下错误：\r模板文件已损坏或过大：“%1”")
+                                               .arg(hostile)});
+    QCOMPARE(exl.LastError(), QStringLiteral("模板文件已损坏或过大：“%1”").arg(hostile));
+    QVERIFY(exl.LastFile().isEmpty());
+    QVERIFY(!QFile::exists(target));
+}
+
 void TestToExl::newWorkbookFromStatement()
 {
     MessageRecorder recorder;
@@ -297,6 +331,42 @@ void TestToExl::newWorkbookFromStatement()
         QCOMPARE(p.value("font").toString(), QStringLiteral("楷体_GB2312,常规"));
         QCOMPARE(p.value("size").toInt(), 10);
         QCOMPARE(p.value("text").toString(), footerTexts[i]);
+    }
+}
+
+void TestToExl::datesAndLongTextsAlike()
+{
+    // A date, a date-time and a text of 40,000 characters, into a template and a new workbook.
+    const QString statement = QStringLiteral("select c.birthDate as 生日, o.rq as 日期, hex(zeroblob(20000)) as 长文本 "
+                                             "from Acustom c join ACustomOperation o on o.Custom_Id = c.ID");
+    const QString note = QStringLiteral("有 1 个单元格的内容超过 32767 个字符，只写入了前 32767 个字符。");
+    MessageRecorder recorder;
+    ToExl filled;
+    filled.Output_EXCEL(m_template, m_out->filePath(QStringLiteral("filled.xlsx")),
+                        vl::Recordset::open(statement, m_cn->database()));
+    ToExl exported;
+    exported.ExporToExcel(statement, m_cn->database());
+    QVERIFY2(recorder.messages.isEmpty(), qPrintable(recorder.texts().join(QLatin1Char('/'))));
+
+    struct Written {
+        ToExl *exl;
+        int row;
+        int firstColumn;
+    };
+    for (const Written &w : {Written{&filled, 3, 1}, Written{&exported, 2, 0}}) {
+        const QJsonObject book = readBack(w.exl->LastFile());
+        QVERIFY(!book.isEmpty());
+        auto cell = [&](int column) {
+            return cellOf(book, QString(QChar(u'A' + w.firstColumn + column)) + QString::number(w.row));
+        };
+        QCOMPARE(cell(0).value("value").toString(), QStringLiteral("1980-05-06T00:00:00"));
+        QCOMPARE(cell(0).value("format").toString(), QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(cell(1).value("value").toString(), QStringLiteral("2024-03-04T10:20:30"));
+        QCOMPARE(cell(1).value("format").toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        // The text is cut to what a cell holds, and the caller is told.
+        QCOMPARE(cell(2).value("value").toString(), QString(32767, QLatin1Char('0')));
+        QCOMPARE(w.exl->LastNote(), note);
+        QVERIFY(w.exl->LastError().isEmpty());
     }
 }
 
