@@ -2,12 +2,10 @@
 // password; the program then lives in its windows and ends when the last one closes.
 #include "app/main/Startup.h"
 #include "app/main/ProgramIcon.h"
+#include "app/main/ProgramLanguage.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -19,11 +17,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("kelvanto"));  // the installed menu entry
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_PATCH));
 
-    // Qt's own texts (buttons, file dialogs, context menus) in Chinese.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // Qt's own texts and the widgets' dates in Chinese, whatever the system's locale.
+    kv::UseProgramLanguage();
 
     kv::InstallProgramLifetime();
     kv::Main();

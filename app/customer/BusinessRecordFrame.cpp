@@ -1,3 +1,4 @@
+#include "app/controls/DateTyping.h"
 #include "app/customer/BusinessRecordFrame.h"
 
 #include "app/controls/FormControls.h"
@@ -265,6 +266,7 @@ QWidget *BusinessRecordFrame::detailPage()
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    kv::AcceptTypedDates(DTPicker1);
     DTPicker2 = new QTimeEdit(QTime::currentTime(), page);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
     DTPicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -1,3 +1,4 @@
+#include "app/controls/DateTyping.h"
 #include "app/customer/CustomerTabs.h"
 
 #include "app/controls/EditMode.h"
@@ -130,6 +131,7 @@ QWidget *CustomerTabs::contactPage()
     dtpCsrq = grid.add("dtpCsrq", QStringLiteral("出生日期"), new QDateEdit(QDate::currentDate(), page));
     dtpCsrq->setCalendarPopup(true);
     dtpCsrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    kv::AcceptTypedDates(dtpCsrq);
     Chk_birthday_prompt = new QCheckBox(QStringLiteral("启用生日提醒"), page);
     Chk_birthday_prompt->setObjectName(QStringLiteral("Chk_birthday_prompt"));
     static_cast<QGridLayout *>(page->layout())->addWidget(Chk_birthday_prompt, 3, 3);

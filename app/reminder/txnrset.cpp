@@ -1,3 +1,4 @@
+#include "app/controls/DateTyping.h"
 #include "app/reminder/txnrset.h"
 
 #include "app/controls/EditMode.h"
@@ -76,6 +77,7 @@ void txnrset::buildControls()
     DTP_Txrq->setObjectName(QStringLiteral("DTP_Txrq"));
     DTP_Txrq->setCalendarPopup(true);
     DTP_Txrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    kv::AcceptTypedDates(DTP_Txrq);
     Label5->setBuddy(DTP_Txrq);
 
     fram = new QGroupBox(QStringLiteral("客户"), this);

@@ -478,6 +478,30 @@ private Q_SLOTS:
 
     // Escape closes the browsing form; while a customer or a business record is added or edited
     // it does nothing, so the typing is kept.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("boxName");
+        QTest::newRow("birthday") << "Cmd_add" << "dtpCsrq";
+        QTest::newRow("business record") << "Cmd_add2" << "DTPicker1";
+    }
+
+    // A date typed with slashes lands as typed in the form's date boxes.
+    void typedDates()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, boxName);
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        click(command.toLatin1().constData());
+        auto *box = form->findChild<QDateEdit *>(boxName);
+        control<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, QStringLiteral("2028/02/29"));
+        QCOMPARE(box->date(), QDate(2028, 2, 29));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     void escapeClosesOnlyWhileBrowsing_data()
     {
         QTest::addColumn<QString>("command");
