@@ -304,6 +304,7 @@ QWidget *BusinessRecordFrame::remarkPage()
     QLabel *Label10 = kv::makeLabel("Label10", QStringLiteral("备注"), page);
     BTxt_nr = new QPlainTextEdit(page);
     BTxt_nr->setObjectName(QStringLiteral("BTxt_nr"));
+    BTxt_nr->setTabChangesFocus(true);  // Tab moves on; Enter starts a new line
     Label10->setBuddy(BTxt_nr);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(Label10);

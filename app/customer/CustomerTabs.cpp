@@ -147,6 +147,7 @@ QWidget *CustomerTabs::ratingPage()
     cmbMyd = grid.add("cmbMyd", QStringLiteral("满意度"), newCombo(page));
     cmbYhd = grid.add("cmbYhd", QStringLiteral("友好度"), newCombo(page));
     TxtZhpj = grid.add("TxtZhpj", QStringLiteral("评价"), new QPlainTextEdit(page), true);
+    TxtZhpj->setTabChangesFocus(true);  // Tab moves on; Enter starts a new line
     grid.finish();
     return page;
 }

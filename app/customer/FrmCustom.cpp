@@ -19,6 +19,7 @@
 #include "syscom/input/EnterCntral.h"
 #include "syscom/MsgBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -148,9 +150,9 @@ void FrmCustom::buildControls()
     // The customer's boxes lock and unlock with the mode.
     m_edit = new kv::EditMode(SSTab1, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     connect(m_edit, &kv::EditMode::changed, this, &FrmCustom::modeChanged);
-    kv::KeepOpenWhileEditing(this, [this] { return !m_edit->browsing() || Frame2->mode() != kv::EditState::Browse; });
     SSTab1->Txt_Name1->installEventFilter(this);
 
+    installShortcuts();
     connect(trees, &CategoryTrees::nodeClicked, this, &FrmCustom::nodeClick);
     connect(trees, &CategoryTrees::categoryCommandDone, this, &FrmCustom::afterCategoryCommand);
     connect(Command1, &QPushButton::clicked, this, &FrmCustom::openFind);
@@ -455,6 +457,83 @@ void FrmCustom::openDialer()
                               + QStringLiteral(",家庭电话:") + SSTab1->txtJtdh->text();
     frmDirl dialer(phoneList, this);
     dialer.exec();
+}
+
+void FrmCustom::installShortcuts()
+{
+    // The keys of desktop habit for the commands of the row the keyboard is in: the business
+    // records when the focus is in their frame, else the customer.
+    const auto command = [this](QPushButton *customer, QPushButton *record) {
+        return [this, customer, record] {
+            QWidget *focus = QApplication::focusWidget();
+            QPushButton *target = focus && Frame2->isAncestorOf(focus) ? record : customer;
+            if (target->isEnabled())
+                target->click();
+        };
+    };
+    const struct {
+        QKeySequence key;
+        std::function<void()> run;
+    } shortcuts[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), command(Cmd_add, Frame2->Cmd_add2)},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), command(Cmd_edit, Frame2->Cmd_edit2)},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), command(Cmd_saveuser, Frame2->Cmd_save2)},
+        // A text box keeps Delete for its text; elsewhere it deletes, after the usual question.
+        {QKeySequence(Qt::Key_Delete), command(Cmd_delete, Frame2->Cmd_delete2)},
+        {QKeySequence(Qt::CTRL | Qt::Key_F),
+         [this] {
+             if (CTxt_CustomName->isEnabled()) {
+                 CTxt_CustomName->setFocus(Qt::ShortcutFocusReason);
+                 CTxt_CustomName->selectAll();
+             }
+         }},
+        {QKeySequence(Qt::Key_F5), [this] { refresh(); }},
+    };
+    for (const auto &s : shortcuts)
+        connect(new QShortcut(s.key, this), &QShortcut::activated, this, s.run);
+    for (QPushButton *b : {Cmd_add, Cmd_edit, Cmd_saveuser, Frame2->Cmd_add2, Frame2->Cmd_edit2, Frame2->Cmd_save2}) {
+        const char key = b == Cmd_add || b == Frame2->Cmd_add2 ? 'N' : b == Cmd_edit || b == Frame2->Cmd_edit2 ? 'E' : 'S';
+        b->setToolTip(QStringLiteral("Ctrl+") + QLatin1Char(key));
+    }
+}
+
+void FrmCustom::refresh()
+{
+    // The trees and the customer shown, read again; not while something is being typed in.
+    if (!m_edit->browsing() || Frame2->mode() != kv::EditState::Browse)
+        return;
+    if (trees->loadBoth() && m_customer != 0)
+        loadCustomer(m_customer);
+}
+
+void FrmCustom::reject()
+{
+    if (leavingAllowed())
+        QDialog::reject();
+}
+
+bool FrmCustom::leavingAllowed()
+{
+    // Escape, 关闭 and the close box while a customer or a business record is being added or
+    // edited: the typing is saved, thrown away, or the form stays open.
+    const bool customerOpen = !m_edit->browsing();
+    const bool recordOpen = Frame2->mode() != kv::EditState::Browse;
+    if (!customerOpen && !recordOpen)
+        return true;
+    switch (vl::MsgBox(QStringLiteral("正在新增或修改的内容尚未保存，是否保存？"), vl::MsgButtons::YesNoCancel,
+                       vl::MsgIcon::Question, QStringLiteral("提示"))) {
+    case vl::MsgAnswer::No:
+        return true;
+    case vl::MsgAnswer::Yes:
+        if (recordOpen)
+            Frame2->Cmd_save2->click();
+        if (customerOpen && Frame2->mode() == kv::EditState::Browse)
+            Cmd_saveuser->click();
+        // A refused or failed save keeps the form open, with its message shown.
+        return m_edit->browsing() && Frame2->mode() == kv::EditState::Browse;
+    default:
+        return false;
+    }
 }
 
 void FrmCustom::done(int result)

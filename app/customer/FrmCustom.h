@@ -35,6 +35,8 @@ public:
 
     // Closing keeps the list's column widths.
     void done(int result) override;
+    // Escape, 关闭 and the close box: while something is being added or edited, asks first.
+    void reject() override;
 
     QLabel *Label14 = nullptr;
     QLineEdit *CTxt_CustomName = nullptr;
@@ -74,6 +76,13 @@ private:
     void quickSearch();
     void openFind();
     void openDialer();
+    // Whether the form may close: asks to save (是), discard (否) or stay (取消) while a customer
+    // or a business record is being added or edited; true when nothing is.
+    bool leavingAllowed();
+    // Ctrl+N 新增, Ctrl+E 修改, Ctrl+S 保存, Delete 删除 (of the row the focus is in), Ctrl+F the
+    // search box, F5 refresh.
+    void installShortcuts();
+    void refresh();
 
     qint64 m_customer = 0;
     kv::EditMode *m_edit = nullptr;

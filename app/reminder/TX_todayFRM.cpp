@@ -15,9 +15,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -107,6 +109,12 @@ void TX_todayFRM::buildControls()
 
     Chk_show = new QCheckBox(QStringLiteral("启动时显示"), this);
     Chk_show->setObjectName(QStringLiteral("Chk_show"));
+
+    // The last column (the message, the customer's details) takes the room the others leave.
+    ListView1->header()->setStretchLastSection(true);
+    ListView2->header()->setStretchLastSection(true);
+    // The program's own reminder tip is the one tip over the list: Qt's tooltip stays away.
+    ListView2->viewport()->installEventFilter(this);
 
     tip = new QLabel(this);
     tip->setObjectName(QStringLiteral("tip"));
@@ -218,6 +226,13 @@ void TX_todayFRM::saveWindowValues()
     kv::SaveSetting(application, section, QStringLiteral("ViewMode"), QStringLiteral("3"));
     kv::SaveColumnWidths(ListView2, kReminderWidths, objectName());
     kv::SaveColumnWidths(ListView1, kBirthdayWidths, objectName());
+}
+
+bool TX_todayFRM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ListView2->viewport() && event->type() == QEvent::ToolTip)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TX_todayFRM::done(int result)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -502,40 +503,156 @@ private Q_SLOTS:
         QVERIFY(messages->messages.isEmpty());
     }
 
-    void escapeClosesOnlyWhileBrowsing_data()
+    void leavingWhileEditingAsks_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEscape");  // else the 关闭 button of the row being edited
+        QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("browsing") << QString() << "Txt_Name1" << true;
-        QTest::newRow("adding a customer") << "Cmd_add" << "Txt_Name1" << false;
-        QTest::newRow("editing a customer") << "Cmd_edit" << "Txt_Name1" << false;
-        QTest::newRow("adding a record") << "Cmd_add2" << "BtxtJe" << false;
-        QTest::newRow("editing a record") << "Cmd_edit2" << "BtxtJe" << false;
+        QTest::addColumn<QString>("stored");  // the column of customer 3 / record 503 afterwards
+        const int cancel = int(vl::MsgAnswer::Cancel), no = int(vl::MsgAnswer::No), yes = int(vl::MsgAnswer::Yes);
+        QTest::newRow("browsing") << QString() << "Txt_Name1" << QString() << true << -1 << true << "100% Quality";
+        QTest::newRow("adding a customer, Escape, 取消") << "Cmd_add" << "Txt_Name1" << "打了一半" << true << cancel << false << "100% Quality";
+        QTest::newRow("editing a customer, 关闭, 否") << "Cmd_edit" << "Txt_Name1" << "打了一半" << false << no << true << "100% Quality";
+        QTest::newRow("editing a customer, Escape, 是") << "Cmd_edit" << "Txt_Name1" << "打完了" << true << yes << true << "打完了";
+        QTest::newRow("adding a customer without code, 关闭, 是") << "Cmd_add" << "Txt_Name1" << "打了一半" << false << yes << false << "100% Quality";
+        QTest::newRow("adding a record, Escape, 取消") << "Cmd_add2" << "BtxtJe" << "7" << true << cancel << false << "";
+        QTest::newRow("editing a record, 关闭, 是") << "Cmd_edit2" << "BtxtJe" << "7" << false << yes << true << "7";
+        QTest::newRow("editing a record, Escape, 否") << "Cmd_edit2" << "BtxtJe" << "7" << true << no << true << "3";
     }
 
-    void escapeClosesOnlyWhileBrowsing()
+    // Escape and 关闭 close the form while browsing; while a customer or a business record is
+    // being added or edited they ask first: 是 saves (a refused save keeps the form open), 否
+    // throws the typing away, 取消 goes back to it.
+    void leavingWhileEditingAsks()
     {
         QFETCH(QString, command);
         QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(bool, byEscape);
+        QFETCH(int, answer);
         QFETCH(bool, closes);
-        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        QFETCH(QString, stored);
+        const bool record = command.endsWith(QLatin1Char('2'));
+        QVERIFY(kvtest::clickNode(tree(), record ? "m3" : "m1"));  // O'Brien (2, record 503) or 100% Quality (3)
         if (command == QLatin1String("Cmd_edit2"))
             clickListRow(0);
         if (!command.isEmpty())
             click(command.toLatin1().constData());
-        const QString locked = command.endsWith(QLatin1Char('2')) ? businessButtons() : customerButtons();
-        QCOMPARE(locked.endsWith(QLatin1String("open")), !command.isEmpty());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         auto *box = form->findChild<QLineEdit *>(boxName);
         box->setFocus();
-        if (!command.isEmpty())
-            box->setText(QStringLiteral("打了一半"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (!typed.isEmpty())
+            box->setText(typed);
+        if (answer >= 0)
+            messages->answer(vl::MsgAnswer(answer));
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            click(record ? "Cmd_close2" : "Cmd_close");
         QCOMPARE(form->isVisible(), !closes);
+        if (command.isEmpty()) {
+            QVERIFY(messages->messages.isEmpty());
+        } else {
+            QCOMPARE(messages->messages.first().text, QStringLiteral("正在新增或修改的内容尚未保存，是否保存？"));
+            QCOMPARE(messages->messages.first().buttons, vl::MsgButtons::YesNoCancel);
+            QCOMPARE(messages->messages.first().title, QStringLiteral("提示"));
+        }
         if (!closes)
-            QCOMPARE(box->text(), QStringLiteral("打了一半"));
+            QCOMPARE(box->text(), typed);
+        if (record && !stored.isEmpty())
+            QCOMPARE(data->column("select je from ACustomOperation where id=503"), QStringList{stored});
+        if (!record)
+            QCOMPARE(data->column("select name1 from Acustom where ID=3"), QStringList{stored});
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Ctrl+N in the tree") << "TVw1" << QKeySequence(Qt::CTRL | Qt::Key_N) << "customer adding";
+        QTest::newRow("Ctrl+E in the tree") << "TVw1" << QKeySequence(Qt::CTRL | Qt::Key_E) << "customer editing";
+        QTest::newRow("Ctrl+N in the record list") << "LVw1" << QKeySequence(Qt::CTRL | Qt::Key_N) << "record adding";
+        QTest::newRow("Delete in the tree") << "TVw1" << QKeySequence(Qt::Key_Delete) << "asks 您确定删除客户[华兴贸易]吗?";
+        QTest::newRow("Delete in the record list") << "LVw1" << QKeySequence(Qt::Key_Delete) << "asks 您确定删除内容[首次拜访]吗?";
+        QTest::newRow("Ctrl+F") << "TVw1" << QKeySequence(Qt::CTRL | Qt::Key_F) << "search box";
+    }
+
+    // The commands' keys act on the row the focus is in.
+    void shortcuts()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, outcome);
+        QVERIFY(kvtest::clickNode(tree(), "m2"));  // 华兴贸易, with business records
+        if (focus == QLatin1String("LVw1"))
+            clickListRow(0);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        messages->answer(vl::MsgAnswer::No);
+        control(focus.toLatin1().constData())->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QString seen;
+        if (!messages->messages.isEmpty())
+            seen = QStringLiteral("asks ") + messages->last().text;
+        else if (QApplication::focusWidget() == control("CTxt_CustomName"))
+            seen = QStringLiteral("search box");
+        else if (form->mode() != kv::EditState::Browse)
+            seen = form->mode() == kv::EditState::Adding ? QStringLiteral("customer adding") : QStringLiteral("customer editing");
+        else if (button("Cmd_add2")->text() == QStringLiteral("取消"))
+            seen = QStringLiteral("record adding");
+        QCOMPARE(seen, outcome);
+    }
+
+    // Ctrl+S saves; F5 shows what another program instance stored meanwhile.
+    void saveAndRefreshKeys()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m1"));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        click("Cmd_edit");
+        control("Txt_Name1")->setFocus();
+        kv::setBoxText(control("Txt_Name1"), QStringLiteral("改过的名称"));
+        QTest::keySequence(control("Txt_Name1"), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(form->mode(), kv::EditState::Browse);
+        QCOMPARE(data->column("select name1 from Acustom where ID=3"), QStringList{"改过的名称"});
+
+        QVERIFY(data->run(QStringLiteral("insert into CustomLb(id,parentid,code,mc) values(40,0,'','别处新增')")));
+        QVERIFY(data->run(QStringLiteral("update Acustom set address='别处改的地址' where ID=3")));
+        tree()->setFocus();
+        QTest::keyClick(tree(), Qt::Key_F5);
+        QVERIFY(kvtest::nodeOf(tree(), "k40").isValid());
+        QVERIFY(kvtest::nodeOf(checks(), "k40").isValid());
+        QCOMPARE(box("Txt_address"), QStringLiteral("别处改的地址"));
         QVERIFY(messages->messages.isEmpty());
+    }
+
+    // Tab moves on from the multi-line boxes instead of typing a tab into them.
+    void tabLeavesMultiLineBoxes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("boxName");
+        QTest::newRow("evaluation") << "Cmd_add" << "TxtZhpj";
+        QTest::newRow("business record content") << "Cmd_add2" << "BTxt_nr";
+    }
+
+    void tabLeavesMultiLineBoxes()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, boxName);
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        click(command.toLatin1().constData());
+        auto *box = form->findChild<QPlainTextEdit *>(boxName);
+        control<QTabWidget>("SSTab1")->setCurrentIndex(2);
+        control<QTabWidget>("SSTab2")->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("line one"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->toPlainText(), QStringLiteral("line one\n"));
+        QVERIFY(QApplication::focusWidget() != box);
     }
 
     // Enter on a focused button presses it, as Space does: 新增 starts adding, then 取消 ends it.

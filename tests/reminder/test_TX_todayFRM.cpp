@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QHeaderView>
 #include <memory>
 
 namespace {
@@ -242,6 +245,10 @@ private Q_SLOTS:
         QVERIFY(window.Timer1->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(window.tip->isVisible(), 4000);
         QVERIFY(window.tip->text().contains(QStringLiteral("全体&lt;b&gt;注意&lt;/b&gt;")));
+        // One tip at a time: Qt's own tooltip of the row does not come over the program's.
+        QHelpEvent help(QEvent::ToolTip, row.center(), window.ListView2->viewport()->mapToGlobal(row.center()));
+        QCoreApplication::sendEvent(window.ListView2->viewport(), &help);
+        QVERIFY(!QToolTip::isVisible());
         window.SSTab1->setCurrentIndex(0);
         QVERIFY(!window.tip->isVisible());
         QVERIFY(!window.Timer1->isActive());
@@ -254,12 +261,16 @@ private Q_SLOTS:
             window.setGeometry(40, 60, 700, 500);
             window.show();
             window.ListView1->setColumnWidth(2, 77);
-            window.ListView2->setColumnWidth(5, 222);
+            window.ListView2->setColumnWidth(4, 222);
+            QCoreApplication::processEvents();
+            // The message column takes the room the others leave.
+            const int lastEdge = window.ListView2->header()->sectionViewportPosition(5) + window.ListView2->columnWidth(5);
+            QCOMPARE(lastEdge, window.ListView2->viewport()->width());
             window.close();
         }
         QCOMPARE(kv::GetSetting("vorland1", "TX_todayFRM", "k1"), QStringLiteral("0"));
         QCOMPARE(kv::GetSetting("vorland1", "TX_todayFRM", "k3"), QString::number(77 * 15));
-        QCOMPARE(kv::GetSetting("vorland2", "TX_todayFRM", "k6"), QString::number(222 * 15));
+        QCOMPARE(kv::GetSetting("vorland2", "TX_todayFRM", "k5"), QString::number(222 * 15));
         QCOMPARE(kv::GetSetting("vorland2", "TX_todayFRM", "k1"), QStringLiteral("0"));
         QCOMPARE(kv::GetSetting("vorlandCustom", "Settings", "MainWidth"), QString::number(700 * 15));
         QCOMPARE(kv::GetSetting("vorlandCustom", "Settings", "ViewMode"), QStringLiteral("3"));
@@ -268,7 +279,7 @@ private Q_SLOTS:
         kv::SaveSetting("vorland1", "TX_todayFRM", "k1", "900");  // a stored width shows the number
         TX_todayFRM window(nullptr, kToday);
         QCOMPARE(window.ListView1->columnWidth(2), 77);
-        QCOMPARE(window.ListView2->columnWidth(5), 222);
+        QCOMPARE(window.ListView2->columnWidth(4), 222);
         QVERIFY(!window.ListView1->isColumnHidden(0));
         QCOMPARE(window.ListView1->columnWidth(0), 60);
     }
