@@ -9,7 +9,7 @@ packages=(
   libqt6sql6-odbc unixodbc-dev tdsodbc odbc-postgresql postgresql
   libxlsxwriter-dev libminizip-dev xdg-utils python3-openpyxl
   fonts-wqy-zenhei
-  desktop-file-utils dpkg-dev file
+  desktop-file-utils dpkg-dev file lintian appstream shared-mime-info
 )
 
 missing=()

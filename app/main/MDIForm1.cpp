@@ -34,12 +34,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QPointer<MDIForm1> &current()
 {
     static QPointer<MDIForm1> window;
     return window;
+}
+
+QString &restoreAtStart()
+{
+    static QString path;
+    return path;
 }
 
 const QString kWarningTitle = QStringLiteral("警告!");       // the guarded commands
@@ -89,9 +97,14 @@ MDIForm1 *MDIForm1::showMain()
     QTimer::singleShot(0, window, [window] {
         if (kv::ShowTodayAtStart())
             window->openTodayReminders();
+        const QString backup = std::exchange(restoreAtStart(), QString());
+        if (!backup.isEmpty())
+            window->openRestore(backup);
     });
     return window;
 }
+
+void MDIForm1::offerRestoreAtStart(const QString &path) { restoreAtStart() = path; }
 
 MDIForm1 *MDIForm1::instance() { return current(); }
 
@@ -128,7 +141,7 @@ void MDIForm1::createMenus()
     mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath});
     connect(clearData, &QAction::triggered, this, &MDIForm1::clearBusinessData);
     connect(backupData, &QAction::triggered, this, &MDIForm1::openBackup);
-    connect(restoreData, &QAction::triggered, this, &MDIForm1::openRestore);
+    connect(restoreData, &QAction::triggered, this, [this] { openRestore(); });
     connect(setDefaultPath, &QAction::triggered, this, &MDIForm1::openAccountSetSelection);
 
     QAction *about = makeAction(this, "about", QStringLiteral("关于"));
@@ -300,13 +313,15 @@ void MDIForm1::openBackup()
     dialog.exec();
 }
 
-void MDIForm1::openRestore()
+void MDIForm1::openRestore(const QString &backupPath)
 {
     if (refuseWhileChildActive(kv::RestoreRefusalText))
         return;
     Q_EMIT commandStarted(QStringLiteral("DataRestore"));
     // After a successful restore the dialog closes this window too.
     DataRestore dialog(this);
+    if (!backupPath.isEmpty())
+        dialog.setBackupPath(backupPath);
     dialog.exec();
 }
 

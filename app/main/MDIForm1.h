@@ -21,6 +21,10 @@ public:
     // Creates and shows the main window (after a successful login); once it is up, today's
     // reminders open by themselves unless the show-at-start setting says otherwise.
     static MDIForm1 *showMain();
+    // A file the program was started with (a backup double-clicked in a file manager): once the
+    // main window is up, the restore dialog opens with it filled in, and restores only after
+    // its usual question.
+    static void offerRestoreAtStart(const QString &path);
     // The open main window, or nullptr.
     static MDIForm1 *instance();
 
@@ -55,7 +59,7 @@ private:
     void openLookupLists();       // frmCssz, modal
     void openCustomerForm();      // FrmCustom, modal
     void openBackup();
-    void openRestore();
+    void openRestore(const QString &backupPath = QString());
     void openAccountSetSelection();
     void clearBusinessData();
     void openAbout();

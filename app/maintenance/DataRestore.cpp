@@ -66,6 +66,8 @@ void DataRestore::chooseFile()
                                   QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), QString()});
 }
 
+void DataRestore::setBackupPath(const QString &path) { Txt_path->setText(path); }
+
 void DataRestore::restore()
 {
     if (copying())

@@ -14,6 +14,8 @@ public:
 
     // Asks for the backup file with the open dialog and puts the chosen path into Txt_path.
     void chooseFile();
+    // Puts a backup chosen elsewhere (the file the program was started with) into Txt_path.
+    void setBackupPath(const QString &path);
     // Checks the backup in Txt_path, asks, and replaces the account set in use by it. After a
     // restore the dialog closes and reports kv::ProgramEvents::accountSetReplaced.
     void restore();

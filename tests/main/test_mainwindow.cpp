@@ -519,6 +519,52 @@ private Q_SLOTS:
         QCOMPARE(opened, expected.value(0));
     }
 
+    // A backup the program was started with (double-clicked in a file manager): the restore
+    // dialog opens with it once the main window is up, after today's reminders, and asks the
+    // usual question before anything is replaced; 否 leaves the account set as it is.
+    void fileGivenAtStartOpensTheRestoreDialog()
+    {
+        const QString backup = m_folders->path(QStringLiteral("帐本2026年12月13日备份"));
+        QVERIFY(QFile::copy(m_path, backup));
+        QVERIFY(run(QStringLiteral("insert into CustomLb(id,parentid,code,mc) values(1,0,'01','批发')")));
+        writeShowAtStart(QStringLiteral("1"));
+        kvtest::MessageRecorder messages;
+        messages.answer(vl::MsgAnswer::No);
+        QString shownPath;
+        const auto restoreDialog = [&](QWidget *dialog) {
+            shownPath = dialog->objectName() + QLatin1Char(':') + dialog->findChild<QLineEdit *>(QStringLiteral("Txt_path"))->text();
+            dialog->findChild<QPushButton *>(QStringLiteral("Cmd_sure"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("Cmd_exit"))->click();
+        };
+        kvtest::onNextModal([&](QWidget *today) {
+            QCOMPARE(today->objectName(), QStringLiteral("TX_todayFRM"));
+            kvtest::onNextModal(restoreDialog);
+            qobject_cast<QDialog *>(today)->reject();
+        });
+        MDIForm1::offerRestoreAtStart(backup);
+        MDIForm1 *window = MDIForm1::showMain();
+        QSignalSpy started(window, &MDIForm1::commandStarted);
+        QTRY_COMPARE(shownPath, QStringLiteral("DataRestore:") + backup);
+        QCOMPARE(targets(started), (QStringList{"TX_todayFRM", "DataRestore"}));
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(messages.texts().first().endsWith(QStringLiteral("是否覆盖目标数据库？")));
+        {
+            vl::DbConnection cn(m_path, kv::DbPassword);
+            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from CustomLb")).toInt(), 1);
+        }
+
+        // Offered once: the next main window opens no restore.
+        QVERIFY(window->close());
+        QTRY_VERIFY(!MDIForm1::instance());
+        writeShowAtStart(QStringLiteral("0"));
+        MDIForm1 *again = MDIForm1::showMain();
+        QSignalSpy startedAgain(again, &MDIForm1::commandStarted);
+        bool settled = false;
+        QTimer::singleShot(0, again, [&settled] { settled = true; });
+        QTRY_VERIFY(settled);
+        QCOMPARE(targets(startedAgain), QStringList());
+    }
+
     void commands_data()
     {
         QTest::addColumn<QString>("action");

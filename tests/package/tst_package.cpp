@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeDatabase>
+#include <QXmlStreamReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,7 +15,11 @@ namespace {
 
 const QString kOut = QStringLiteral(KV_PACKAGE_DIR);
 const QString kRoot = kOut + QStringLiteral("/root-kelvanto");
+const QString kLibRoot = kOut + QStringLiteral("/root-libvlsyscom2");
 const QString kDevRoot = kOut + QStringLiteral("/root-kelvanto-dev");
+const QString kAllRoot = kOut + QStringLiteral("/root-all");
+// The multiarch folder of the library, as installed ("usr/lib/x86_64-linux-gnu").
+const QString kLibDir = QStringLiteral("usr/lib/" KV_TRIPLET);
 
 QByteArray readAll(const QString &path)
 {
@@ -73,6 +79,11 @@ private slots:
     void developmentPackageBuildsAClient();
     void desktopEntryAndIcons();
     void dependenciesExistInDebian();
+    void debianPolicyFiles();
+    void lintianFindsNoErrors();
+    void appStreamMetadata();
+    void accountSetFilesHaveTheirMimeType_data();
+    void accountSetFilesHaveTheirMimeType();
     void launcherGivesEachUserAProgramFolder();
     void environmentOverridesKeepTheirMeaning();
 
@@ -86,41 +97,53 @@ void TestPackage::programAndDevelopmentPackages()
 {
     QVERIFY2(!packageFile(QStringLiteral("kelvanto")).isEmpty(), qPrintable(QDir(kOut).entryList().join(u' ')));
     QVERIFY(!packageFile(QStringLiteral("kelvanto-dev")).isEmpty());
+    QVERIFY(!packageFile(QStringLiteral("libvlsyscom2")).isEmpty());
 
-    // The program package: launcher, program, account-set maker, library, template account set.
+    // The program package: launcher, program, account-set maker, template account set.
     for (const QString &program : {QStringLiteral("usr/bin/kelvanto"), QStringLiteral("usr/lib/kelvanto/vorlandCustom"),
                                    QStringLiteral("usr/lib/kelvanto/mkaccountset")})
         QVERIFY2(QFileInfo(kRoot + QLatin1Char('/') + program).isExecutable(), qPrintable(program));
-    QVERIFY(QFileInfo(kRoot + QStringLiteral("/usr/lib/libVlSysCom.so.2")).exists());
     const QFileInfo delivered(kRoot + QStringLiteral("/usr/share/kelvanto/data/vlcustom.dll"));
     QVERIFY(delivered.size() > 0);
-    QCOMPARE(delivered.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    // Debian's standard 0644 for a data file of root: nobody else may change the template.
+    QCOMPARE(delivered.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QVERIFY(!readAll(delivered.filePath()).startsWith("SQLite format 3"));  // encrypted
     QVERIFY(!QFileInfo::exists(kRoot + QStringLiteral("/usr/include")));
-    QVERIFY(!QFileInfo::exists(kRoot + QStringLiteral("/usr/lib/libVlSysCom.so")));
+    QVERIFY(QDir(kRoot + QStringLiteral("/usr/lib")).entryList({QStringLiteral("libVlSysCom*")}, QDir::Files | QDir::System).isEmpty());
+    QVERIFY(!QFileInfo::exists(kRoot + QLatin1Char('/') + kLibDir));
+
+    // The library package: the library under its soname in the multiarch folder, nothing else
+    // than its documents.
+    QVERIFY(QFileInfo(kLibRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so.2")).isFile());
+    QVERIFY(!QFileInfo::exists(kLibRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so")));
+    QVERIFY(!QFileInfo::exists(kLibRoot + QStringLiteral("/usr/bin")));
 
     // The development package: headers, link name, pkg-config file; no second copy of the library.
     QVERIFY(QFileInfo(kDevRoot + QStringLiteral("/usr/include/VlSysCom/syscom/registry/DoRegedit.h")).isFile());
     QVERIFY(QFileInfo(kDevRoot + QStringLiteral("/usr/include/VlSysCom/syscom/VlSysComExport.h")).isFile());
-    QCOMPARE(QFileInfo(kDevRoot + QStringLiteral("/usr/lib/libVlSysCom.so")).symLinkTarget(),
-             kDevRoot + QStringLiteral("/usr/lib/libVlSysCom.so.2"));
-    const QByteArray pc = readAll(kDevRoot + QStringLiteral("/usr/lib/pkgconfig/VlSysCom.pc"));
+    QCOMPARE(QFileInfo(kDevRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so")).symLinkTarget(),
+             kDevRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so.2"));
+    const QByteArray pc = readAll(kDevRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/pkgconfig/VlSysCom.pc"));
     QVERIFY2(pc.contains("prefix=/usr\n") && pc.contains("-lVlSysCom"), pc.constData());
-    QVERIFY(!QFileInfo::exists(kDevRoot + QStringLiteral("/usr/lib/libVlSysCom.so.2")));
+    QVERIFY(!QFileInfo::exists(kDevRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so.2")));
 }
 
 void TestPackage::installedProgramsUseThePackagedLibrary()
 {
     // Nothing points back into the build tree.
     for (const QString &file : {QStringLiteral("usr/lib/kelvanto/vorlandCustom"), QStringLiteral("usr/lib/kelvanto/mkaccountset"),
-                                QStringLiteral("usr/lib/libVlSysCom.so.2")}) {
+                                kLibDir + QStringLiteral("/libVlSysCom.so.2")}) {
         bool ok = false;
-        const QByteArray dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), kRoot + QLatin1Char('/') + file}, &ok);
+        const QByteArray dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), kAllRoot + QLatin1Char('/') + file}, &ok);
         QVERIFY(ok);
         QVERIFY2(!dynamic.contains(QFile::encodeName(QDir::rootPath() + QStringLiteral("work"))) && !dynamic.contains("/build"),
                  dynamic.constData());
+        // Only a path from the program's own folder (lintian refuses any other search path).
         if (file.contains(QLatin1String("kelvanto/")))
-            QVERIFY2(dynamic.contains("[$ORIGIN/..]"), dynamic.constData());
+            QVERIFY2(dynamic.contains("[$ORIGIN/../" KV_TRIPLET "]"), dynamic.constData());
+        else
+            QVERIFY2(!dynamic.contains("RPATH") && !dynamic.contains("RUNPATH"), dynamic.constData());
     }
 }
 
@@ -135,7 +158,7 @@ void TestPackage::developmentPackageBuildsAClient()
                               "  qPrintable(DoRegedit::RunValueName(QStringLiteral(\"/opt/x/prog\")))); }\n"));
     // The pkg-config file names installed paths (/usr/...): they are looked up in the unpacked
     // tree; the Qt modules it requires come from this machine.
-    const QStringList pc{QStringLiteral("PKG_CONFIG_PATH=") + root + QStringLiteral("/usr/lib/pkgconfig")};
+    const QStringList pc{QStringLiteral("PKG_CONFIG_PATH=") + root + QLatin1Char('/') + kLibDir + QStringLiteral("/pkgconfig")};
     const auto query = [&](const QStringList &args) {
         bool ok = false;
         const QByteArray answer = run(QStringLiteral("pkg-config"), args, &ok, pc).trimmed();
@@ -144,7 +167,7 @@ void TestPackage::developmentPackageBuildsAClient()
     const QString includes = query({QStringLiteral("--variable=includedir"), QStringLiteral("VlSysCom")});
     const QString libs = query({QStringLiteral("--variable=libdir"), QStringLiteral("VlSysCom")});
     QCOMPARE(includes, QStringLiteral("/usr/include/VlSysCom"));
-    QCOMPARE(libs, QStringLiteral("/usr/lib"));
+    QCOMPARE(libs, QLatin1Char('/') + kLibDir);
     QVERIFY(query({QStringLiteral("--libs"), QStringLiteral("VlSysCom")}).contains(QStringLiteral("-lVlSysCom")));
     const QStringList qtModules = query({QStringLiteral("--print-requires"), QStringLiteral("VlSysCom")}).split(QLatin1Char('\n'));
     QVERIFY(qtModules.contains(QStringLiteral("Qt6Widgets")));
@@ -161,7 +184,7 @@ void TestPackage::developmentPackageBuildsAClient()
     QVERIFY2(compiler.exitCode() == 0, compiler.readAll().constData());
 
     bool ok = false;
-    const QByteArray output = run(client, {}, &ok, {QStringLiteral("LD_LIBRARY_PATH=") + root + QStringLiteral("/usr/lib")});
+    const QByteArray output = run(client, {}, &ok, {QStringLiteral("LD_LIBRARY_PATH=") + root + QLatin1Char('/') + kLibDir});
     QVERIFY2(ok, output.constData());
     const QList<QByteArray> words = output.trimmed().split(' ');
     QCOMPARE(words.size(), 2);
@@ -176,11 +199,23 @@ void TestPackage::desktopEntryAndIcons()
     const QByteArray report = run(QStringLiteral("desktop-file-validate"), {entry}, &ok);
     QVERIFY2(ok && report.trimmed().isEmpty(), report.constData());
     const QStringList lines = QString::fromUtf8(readAll(entry)).split(QLatin1Char('\n'));
-    QVERIFY(lines.contains(QStringLiteral("Exec=kelvanto")));
+    // A file handed over by the desktop (a double-clicked account set) goes to the program.
+    QVERIFY(lines.contains(QStringLiteral("Exec=kelvanto %f")));
+    QVERIFY(lines.contains(QStringLiteral("MimeType=application/x-kelvanto-accountset;")));
     QVERIFY(lines.contains(QStringLiteral("Icon=kelvanto")));
     QVERIFY(lines.contains(QStringLiteral("Categories=Office;")));
     QVERIFY(lines.contains(QStringLiteral("Name=Kelvanto 客户管理")));
+    QVERIFY(lines.contains(QStringLiteral("Name[zh_CN]=Kelvanto 客户管理")));
+    QVERIFY(lines.contains(QStringLiteral("Name[en]=Kelvanto Customer Management")));
     QVERIFY(!lines.filter(QRegularExpression(QStringLiteral("^GenericName="))).isEmpty());
+
+    // A scalable icon for large views and software centres.
+    QXmlStreamReader svg(readAll(kRoot + QStringLiteral("/usr/share/icons/hicolor/scalable/apps/kelvanto.svg")));
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name(), QStringLiteral("svg"));
+    while (!svg.atEnd())
+        svg.readNext();
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
 
     for (const int size : {16, 24, 32, 48, 64, 128}) {
         const QString icon = kRoot + QStringLiteral("/usr/share/icons/hicolor/%1x%1/apps/kelvanto.png").arg(size);
@@ -194,7 +229,7 @@ void TestPackage::dependenciesExistInDebian()
 {
     // The relations (Depends, Recommends) of both packages.
     QStringList relations;
-    for (const QString &package : {QStringLiteral("kelvanto"), QStringLiteral("kelvanto-dev")}) {
+    for (const QString &package : {QStringLiteral("kelvanto"), QStringLiteral("libvlsyscom2"), QStringLiteral("kelvanto-dev")}) {
         for (const QString &field : {QStringLiteral("Depends"), QStringLiteral("Recommends")}) {
             bool ok = false;
             relations << QString::fromUtf8(
@@ -209,16 +244,101 @@ void TestPackage::dependenciesExistInDebian()
         for (const QString &alternative : group.split(QLatin1Char('|'))) {
             const QString name = alternative.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
             names << name;
-            found = found || name == QLatin1String("kelvanto") || packageExists(name);
+            found = found || name == QLatin1String("libvlsyscom2") || packageExists(name);
         }
         QVERIFY2(found, qPrintable(group));
     }
     for (const QString &needed : {QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6sql6"),
                                   QStringLiteral("libsqlcipher0"), QStringLiteral("qt6-qpa-plugins"),
                                   QStringLiteral("qt6-translations-l10n"), QStringLiteral("fonts-wqy-zenhei"),
-                                  QStringLiteral("qt6-base-dev"), QStringLiteral("kelvanto"),
+                                  QStringLiteral("qt6-base-dev"), QStringLiteral("libvlsyscom2"),
                                   QStringLiteral("libqt6sql6-odbc")})
         QVERIFY2(names.contains(needed), qPrintable(names.join(u' ')));
+}
+
+void TestPackage::debianPolicyFiles()
+{
+    // Every package carries its copyright file (machine-readable) and its changelog, compressed.
+    for (const QString &package : {QStringLiteral("kelvanto"), QStringLiteral("libvlsyscom2"), QStringLiteral("kelvanto-dev")}) {
+        const QString doc = kOut + QStringLiteral("/root-") + package + QStringLiteral("/usr/share/doc/") + package;
+        QVERIFY2(readAll(doc + QStringLiteral("/copyright"))
+                     .startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+                 qPrintable(package));
+        bool ok = false;
+        const QByteArray changelog = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), doc + QStringLiteral("/changelog.gz")}, &ok);
+        QVERIFY2(ok, qPrintable(package));
+        QVERIFY2(changelog.startsWith("kelvanto (" KV_VERSION ") "), changelog.constData());
+    }
+
+    // The library package is named after the library's soname and tells client packages what
+    // to depend on; ldconfig runs through dpkg's trigger.
+    bool ok = false;
+    const QByteArray dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), kLibRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so.2")}, &ok);
+    QVERIFY(ok);
+    QVERIFY2(dynamic.contains("Library soname: [libVlSysCom.so.2]"), dynamic.constData());
+    const QString control = kOut + QStringLiteral("/control-libvlsyscom2");
+    QDir(control).removeRecursively();
+    run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), packageFile(QStringLiteral("libvlsyscom2")), control}, &ok);
+    QVERIFY(ok);
+    QCOMPARE(readAll(control + QStringLiteral("/shlibs")).trimmed(), QByteArray("libVlSysCom 2 libvlsyscom2 (>= " KV_VERSION ")"));
+    QCOMPARE(readAll(control + QStringLiteral("/triggers")).trimmed(), QByteArray("activate-noawait ldconfig"));
+
+    // Manual pages of both commands.
+    for (const QString &command : {QStringLiteral("kelvanto"), QStringLiteral("mkaccountset")}) {
+        const QByteArray page = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), kRoot + QStringLiteral("/usr/share/man/man1/") + command + QStringLiteral(".1.gz")}, &ok);
+        QVERIFY2(ok && page.startsWith(".TH " + command.toUpper().toLatin1() + " 1 "), qPrintable(command));
+    }
+}
+
+void TestPackage::lintianFindsNoErrors()
+{
+    // Debian's package checker: no error, and none of the warnings a user would notice.
+    QProcess lintian;
+    lintian.start(QStringLiteral("lintian"), {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), packageFile(QStringLiteral("kelvanto")),
+                                              packageFile(QStringLiteral("libvlsyscom2")), packageFile(QStringLiteral("kelvanto-dev"))});
+    QVERIFY2(lintian.waitForStarted(), "lintian is missing (scripts/setup.sh installs it)");
+    QVERIFY(lintian.waitForFinished(600000));
+    const QStringList lines = QString::fromUtf8(lintian.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList errors = lines.filter(QRegularExpression(QStringLiteral("^E: ")));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    const QStringList noticed = lines.filter(QRegularExpression(
+        QStringLiteral("package-name-doesnt-match-sonames|no-manual-page|non-standard-(file|dir)-perm|"
+                       "pkg-config-unavailable-for-cross-compilation|extended-description-line-too-long|desktop-entry|appstream")));
+    QVERIFY2(noticed.isEmpty(), qPrintable(noticed.join(QLatin1Char('\n'))));
+}
+
+void TestPackage::appStreamMetadata()
+{
+    const QString metainfo = kRoot + QStringLiteral("/usr/share/metainfo/invalid.kelvanto.Kelvanto.metainfo.xml");
+    bool ok = false;
+    const QByteArray report = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo}, &ok);
+    QVERIFY2(ok, report.constData());
+    const QByteArray text = readAll(metainfo);
+    QVERIFY(text.contains("<launchable type=\"desktop-id\">kelvanto.desktop</launchable>"));
+    QVERIFY(text.contains("<release version=\"" KV_VERSION "\""));
+}
+
+void TestPackage::accountSetFilesHaveTheirMimeType_data()
+{
+    // The type goes by the program's own file names (an encrypted account set has no magic);
+    // other files named *.dll stay what they are.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accountSet");
+    QTest::newRow("delivered") << QStringLiteral("vlcustom.dll") << true;
+    QTest::newRow("backup, suggested name") << QStringLiteral("帐本2026年12月13日备份") << true;
+    QTest::newRow("backup, with .dll") << QStringLiteral("帐本2026年12月13日备份.DLL") << true;
+    QTest::newRow("before clearing") << QStringLiteral("客户管理数据备份_bak20261213093000.dll") << true;
+    QTest::newRow("a Windows library") << QStringLiteral("kernel32.dll") << false;
+    QTest::newRow("a text") << QStringLiteral("帐本.txt") << false;
+}
+
+void TestPackage::accountSetFilesHaveTheirMimeType()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accountSet);
+    // The test runs with the unpacked package among its data folders (XDG_DATA_DIRS).
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    QCOMPARE(type.name() == QLatin1String("application/x-kelvanto-accountset"), accountSet);
 }
 
 bool TestPackage::startAndStop(const QStringList &environment, const QString &seeded, QString *libraryLoaded)
@@ -231,7 +351,7 @@ bool TestPackage::startAndStop(const QStringList &environment, const QString &se
     for (const QString &setting : environment)
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     launcher.setProcessEnvironment(env);
-    launcher.start(kRoot + QStringLiteral("/usr/bin/kelvanto"));
+    launcher.start(kAllRoot + QStringLiteral("/usr/bin/kelvanto"));
     if (!launcher.waitForStarted())
         return false;
     // The launcher hands over to the program (same process); it then waits for the user.
@@ -241,7 +361,7 @@ bool TestPackage::startAndStop(const QStringList &environment, const QString &se
     const bool running = launcher.state() == QProcess::Running;
     if (running && libraryLoaded) {
         const QByteArray maps = readAll(QStringLiteral("/proc/%1/maps").arg(launcher.processId()));
-        const QByteArray library = QFile::encodeName(kRoot + QStringLiteral("/usr/lib/libVlSysCom.so.2"));
+        const QByteArray library = QFile::encodeName(kAllRoot + QLatin1Char('/') + kLibDir + QStringLiteral("/libVlSysCom.so.2"));
         *libraryLoaded = maps.contains(library) ? QStringLiteral("packaged") : QString::fromUtf8(maps);
     }
     launcher.terminate();

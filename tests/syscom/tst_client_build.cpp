@@ -11,6 +11,8 @@
 namespace {
 
 const QString kBuild = QStringLiteral(KV_BUILD_DIR);
+// Where the packages put the library and its development files: the multiarch folder.
+const QString kLibDir = QStringLiteral("/lib/" KV_TRIPLET);
 
 // Runs a program; its standard output (and error output when `merged`), or "<failed: …>".
 QString run(const QString &program, const QStringList &args, const QStringList &environment = {},
@@ -78,7 +80,7 @@ private:
 void TestClientBuild::initTestCase()
 {
     // The library and its development files, installed as the packages install them.
-    for (const QString &component : {QStringLiteral("program"), QStringLiteral("development")}) {
+    for (const QString &component : {QStringLiteral("library"), QStringLiteral("development")}) {
         const QString out = run(QStringLiteral("cmake"), {QStringLiteral("--install"), kBuild, QStringLiteral("--prefix"),
                                                           m_prefix.path(), QStringLiteral("--component"), component});
         QVERIFY2(!out.startsWith(QLatin1String("<failed")), qPrintable(out));
@@ -88,7 +90,7 @@ void TestClientBuild::initTestCase()
 
 void TestClientBuild::checkClientOutput(const QString &client)
 {
-    const QString out = run(client, {}, {QStringLiteral("LD_LIBRARY_PATH=") + m_prefix.path() + QStringLiteral("/lib"),
+    const QString out = run(client, {}, {QStringLiteral("LD_LIBRARY_PATH=") + m_prefix.path() + kLibDir,
                                          QStringLiteral("QT_QPA_PLATFORM=offscreen")});
     QCOMPARE(out.trimmed(), QStringLiteral("Reg_prog|缺少记录源！|30|1"));
 }
@@ -97,7 +99,7 @@ void TestClientBuild::pkgConfigClient()
 {
     // Only what pkg-config gives: no -std of the caller's own. The file names the packaged
     // prefix (/usr); here it names the folder the files were installed to instead.
-    QFile installed(m_prefix.path() + QStringLiteral("/lib/pkgconfig/VlSysCom.pc"));
+    QFile installed(m_prefix.path() + kLibDir + QStringLiteral("/pkgconfig/VlSysCom.pc"));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     QByteArray pcFile = installed.readAll();
     QVERIFY(pcFile.startsWith("prefix=/usr\n"));
@@ -137,12 +139,12 @@ void TestClientBuild::cmakePackageClient()
 
 void TestClientBuild::onlyThePublicApiIsExported()
 {
-    const QStringList libraries = QDir(m_prefix.path() + QStringLiteral("/lib"))
+    const QStringList libraries = QDir(m_prefix.path() + kLibDir)
                                       .entryList({QStringLiteral("libVlSysCom.so.*.*.*")}, QDir::Files);
     QCOMPARE(libraries.size(), 1);
     const QString symbols = run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
                                                        QStringLiteral("-C"),
-                                                       m_prefix.path() + QStringLiteral("/lib/") + libraries.first()});
+                                                       m_prefix.path() + kLibDir + QLatin1Char('/') + libraries.first()});
     QVERIFY2(!symbols.startsWith(QLatin1String("<failed")), qPrintable(symbols));
     // The classes client programs create are there.
     for (const QString &name : {QStringLiteral("CmmSeach::GetRecordset("), QStringLiteral("ToExl::Output_EXCEL("),
