@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "syscom/MsgBox.h"
+
 namespace kv {
 
 namespace {
@@ -109,31 +111,22 @@ void lockCombo(QComboBox *combo, bool locked)
     lock->locked = locked;
 }
 
-// Swallows Escape on its dialog while a record is being added or edited.
-class EscapeGuard : public QObject
-{
-public:
-    EscapeGuard(QWidget *dialog, std::function<bool()> editing) : QObject(dialog), m_editing(std::move(editing))
-    {
-        dialog->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        return event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-               && m_editing();
-    }
-
-private:
-    std::function<bool()> m_editing;
-};
-
 }  // namespace
 
-void KeepOpenWhileEditing(QWidget *dialog, std::function<bool()> editing)
+bool LeavingAllowed(const std::function<bool()> &editing, const std::function<void()> &save)
 {
-    new EscapeGuard(dialog, std::move(editing));
+    if (!editing())
+        return true;
+    switch (vl::MsgBox(QStringLiteral("正在新增或修改的内容尚未保存，是否保存？"), vl::MsgButtons::YesNoCancel,
+                       vl::MsgIcon::Question, QStringLiteral("提示"))) {
+    case vl::MsgAnswer::No:
+        return true;
+    case vl::MsgAnswer::Yes:
+        save();
+        return !editing();
+    default:
+        return false;
+    }
 }
 
 bool IsLocked(const QWidget *box)

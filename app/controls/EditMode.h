@@ -89,9 +89,11 @@ private:
     EditState m_state = EditState::Browse;
 };
 
-// Escape closes a dialog; in a dialog where records are typed in, it does so only while
-// `editing` says no record is being added or edited. Otherwise Escape does nothing, so a stray
-// key (meant for a list that was not open, or a habit from other programs) throws no typing away.
-void KeepOpenWhileEditing(QWidget *dialog, std::function<bool()> editing);
+// Escape, 关闭 and the close box of a form while a record is being added or edited (`editing`
+// says whether one is): asks whether to save the typing (是: `save` runs, and the form may close
+// only when nothing is being edited afterwards, so a refused or failed save keeps it open with
+// its message shown), throw it away (否) or go back to it (取消). True when the form may close;
+// without asking while nothing is being edited.
+bool LeavingAllowed(const std::function<bool()> &editing, const std::function<void()> &save);
 
 }  // namespace kv

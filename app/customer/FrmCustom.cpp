@@ -488,6 +488,10 @@ void FrmCustom::installShortcuts()
              }
          }},
         {QKeySequence(Qt::Key_F5), [this] { refresh(); }},
+        // The two trees: the customers (Ctrl+T) and the categories a customer is ticked into
+        // (Ctrl+L, on its first category, where Space ticks), without a walk through the boxes.
+        {QKeySequence(Qt::CTRL | Qt::Key_T), [this] { focusTree(TVw1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_L), [this] { focusTree(tvwCLass); }},
     };
     for (const auto &s : shortcuts)
         connect(new QShortcut(s.key, this), &QShortcut::activated, this, s.run);
@@ -495,6 +499,20 @@ void FrmCustom::installShortcuts()
         const char key = b == Cmd_add || b == Frame2->Cmd_add2 ? 'N' : b == Cmd_edit || b == Frame2->Cmd_edit2 ? 'E' : 'S';
         b->setToolTip(QStringLiteral("Ctrl+") + QLatin1Char(key));
     }
+}
+
+void FrmCustom::focusTree(QTreeView *tree)
+{
+    if (!tree->isEnabled())
+        return;
+    tree->setFocus(Qt::ShortcutFocusReason);
+    // In the check tree the root "客户类别" cannot be ticked: the keyboard starts on the first
+    // category.
+    if (tree != tvwCLass || (tree->currentIndex().isValid() && tree->currentIndex().parent().isValid()))
+        return;
+    const QModelIndex first = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    if (first.isValid())
+        tree->setCurrentIndex(first);
 }
 
 void FrmCustom::refresh()
@@ -514,26 +532,15 @@ void FrmCustom::reject()
 
 bool FrmCustom::leavingAllowed()
 {
-    // Escape, 关闭 and the close box while a customer or a business record is being added or
-    // edited: the typing is saved, thrown away, or the form stays open.
-    const bool customerOpen = !m_edit->browsing();
-    const bool recordOpen = Frame2->mode() != kv::EditState::Browse;
-    if (!customerOpen && !recordOpen)
-        return true;
-    switch (vl::MsgBox(QStringLiteral("正在新增或修改的内容尚未保存，是否保存？"), vl::MsgButtons::YesNoCancel,
-                       vl::MsgIcon::Question, QStringLiteral("提示"))) {
-    case vl::MsgAnswer::No:
-        return true;
-    case vl::MsgAnswer::Yes:
-        if (recordOpen)
-            Frame2->Cmd_save2->click();
-        if (customerOpen && Frame2->mode() == kv::EditState::Browse)
-            Cmd_saveuser->click();
-        // A refused or failed save keeps the form open, with its message shown.
-        return m_edit->browsing() && Frame2->mode() == kv::EditState::Browse;
-    default:
-        return false;
-    }
+    // Both a customer and a business record may be open: the record is saved first, then the
+    // customer (when the record's save went through).
+    return kv::LeavingAllowed([this] { return !m_edit->browsing() || Frame2->mode() != kv::EditState::Browse; },
+                              [this] {
+                                  if (Frame2->mode() != kv::EditState::Browse)
+                                      Frame2->Cmd_save2->click();
+                                  if (!m_edit->browsing() && Frame2->mode() == kv::EditState::Browse)
+                                      Cmd_saveuser->click();
+                              });
 }
 
 void FrmCustom::done(int result)

@@ -82,6 +82,8 @@ private:
     // Ctrl+N 新增, Ctrl+E 修改, Ctrl+S 保存, Delete 删除 (of the row the focus is in), Ctrl+F the
     // search box, F5 refresh.
     void installShortcuts();
+    // Ctrl+T and Ctrl+L: the focus into `tree` (the check tree on a category, not its root).
+    void focusTree(QTreeView *tree);
     void refresh();
 
     qint64 m_customer = 0;

@@ -108,13 +108,18 @@ void frmCssz::buildControls()
     // The list cannot change while an entry is being added or edited.
     connect(m_mode, &kv::EditMode::changed, this, [this](kv::EditState state) { SSTab1->setEnabled(state == Mode::Browse); });
     kv::EnterKeys::of(this)->movesOn({txtMc})->pressesFocusedButton();
-    kv::KeepOpenWhileEditing(this, [this] { return !m_mode->browsing(); });
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmCssz::tabChanged);
     connect(Cmd_add, &QPushButton::clicked, this, &frmCssz::addOrCancel);
     connect(Cmd_edit, &QPushButton::clicked, this, &frmCssz::editOrRevert);
     connect(Cmd_saveuser, &QPushButton::clicked, this, &frmCssz::save);
     connect(Cmd_delete, &QPushButton::clicked, this, &frmCssz::deleteEntry);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmCssz::reject()
+{
+    if (kv::LeavingAllowed([this] { return !m_mode->browsing(); }, [this] { Cmd_saveuser->click(); }))
+        QDialog::reject();
 }
 
 int frmCssz::currentList() const { return SSTab1->currentIndex(); }

@@ -36,6 +36,9 @@ public:
     using Mode = kv::EditState;
     Mode mode() const { return m_mode->state(); }
 
+    // Escape, 关闭 and the close box: while an entry is being added or edited, asks first.
+    void reject() override;
+
 private:
     void buildControls();
     int currentList() const;

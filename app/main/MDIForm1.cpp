@@ -3,6 +3,7 @@
 #include "app/customer/FrmCustom.h"
 #include "app/controls/MouseState.h"
 #include "app/data/Dbms.h"
+#include "app/data/Settings.h"
 #include "app/data/ProgramEvents.h"
 #include "app/main/Startup.h"
 #include "app/lookup/frmCssz.h"
@@ -49,6 +50,46 @@ QString &restoreAtStart()
     static QString path;
     return path;
 }
+
+// A child window opens at the size its form was made for (the form's own size before it went
+// into the frame), or at the size the user left it at, kept per form in the settings store.
+const QString kChildSizes = QStringLiteral("MDIForm1");
+
+class ChildSizeKeeper : public QObject
+{
+public:
+    explicit ChildSizeKeeper(QMdiSubWindow *sub) : QObject(sub), m_sub(sub), m_form(sub->widget()->objectName())
+    {
+        sub->installEventFilter(this);
+    }
+
+    // Before the first show: the kept size, else the designed size of the form with the frame.
+    void applyInitialSize(const QSize &designed)
+    {
+        const int width = kv::GetSetting(kChildSizes, m_form, QStringLiteral("Width")).toInt();
+        const int height = kv::GetSetting(kChildSizes, m_form, QStringLiteral("Height")).toInt();
+        if (width > 0 && height > 0) {
+            m_sub->resize(width, height);
+            return;
+        }
+        m_sub->resize(designed.grownBy(m_sub->contentsMargins()));  // the margins hold the title bar too
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Only a normal window's size is kept: a maximised child says nothing of the size wanted.
+        if (event->type() == QEvent::Close && !(m_sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            kv::SaveSetting(kChildSizes, m_form, QStringLiteral("Width"), QString::number(m_sub->width()));
+            kv::SaveSetting(kChildSizes, m_form, QStringLiteral("Height"), QString::number(m_sub->height()));
+        }
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_sub;
+    QString m_form;
+};
 
 const QString kWarningTitle = QStringLiteral("警告!");       // the guarded commands
 const QString kWarningTitleWide = QStringLiteral("警告！");  // exit and data clearing
@@ -110,41 +151,44 @@ MDIForm1 *MDIForm1::instance() { return current(); }
 
 void MDIForm1::createMenus()
 {
+    // Each menu and command carries its access key after the caption, as desktop programs with
+    // Chinese captions do ("文件(&F)"): Alt+F opens 文件, then the key of a command runs it.
     QMenuBar *bar = menuBar();
 
-    QMenu *mFile = makeMenu(bar, "mFile", QStringLiteral("文件"));
-    QAction *mPwd = makeAction(this, "mPwd", QStringLiteral("修改密码"));
-    QAction *mExit = makeAction(this, "mExit", QStringLiteral("退出"));
+    QMenu *mFile = makeMenu(bar, "mFile", QStringLiteral("文件(&F)"));
+    QAction *mPwd = makeAction(this, "mPwd", QStringLiteral("修改密码(&P)"));
+    QAction *mExit = makeAction(this, "mExit", QStringLiteral("退出(&X)"));
+    mExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mFile->addActions({mPwd, mExit});
     connect(mPwd, &QAction::triggered, this, &MDIForm1::openPasswordChange);
     connect(mExit, &QAction::triggered, this, &MDIForm1::exitProgram);
 
-    QMenu *txgl = makeMenu(bar, "txgl", QStringLiteral("提醒管理"));
-    QAction *mtxsz = makeAction(this, "mtxsz", QStringLiteral("提醒设置"));
-    QAction *Mjstx = makeAction(this, "Mjstx", QStringLiteral("今日提醒"));
+    QMenu *txgl = makeMenu(bar, "txgl", QStringLiteral("提醒管理(&R)"));
+    QAction *mtxsz = makeAction(this, "mtxsz", QStringLiteral("提醒设置(&S)"));
+    QAction *Mjstx = makeAction(this, "Mjstx", QStringLiteral("今日提醒(&T)"));
     txgl->addActions({mtxsz, Mjstx});
     connect(mtxsz, &QAction::triggered, this, &MDIForm1::openReminderSettings);
     connect(Mjstx, &QAction::triggered, this, &MDIForm1::openTodayReminders);
 
-    QMenu *McustomInfor = makeMenu(bar, "McustomInfor", QStringLiteral("客户管理"));
-    QAction *CyzlSet = makeAction(this, "CyzlSet", QStringLiteral("参数设置"));
-    QAction *CustomeManagement = makeAction(this, "CustomeManagement", QStringLiteral("客户资料管理"));
+    QMenu *McustomInfor = makeMenu(bar, "McustomInfor", QStringLiteral("客户管理(&C)"));
+    QAction *CyzlSet = makeAction(this, "CyzlSet", QStringLiteral("参数设置(&P)"));
+    QAction *CustomeManagement = makeAction(this, "CustomeManagement", QStringLiteral("客户资料管理(&C)"));
     McustomInfor->addActions({CyzlSet, CustomeManagement});
     connect(CyzlSet, &QAction::triggered, this, &MDIForm1::openLookupLists);
     connect(CustomeManagement, &QAction::triggered, this, &MDIForm1::openCustomerForm);
 
-    QMenu *mDataFile = makeMenu(bar, "mDataFile", QStringLiteral("数据维护"));
-    QAction *clearData = makeAction(this, "clearData", QStringLiteral("数据清空"));
-    QAction *backupData = makeAction(this, "backupData", QStringLiteral("备份数据"));
-    QAction *restoreData = makeAction(this, "restoreData", QStringLiteral("恢复数据"));
-    QAction *setDefaultPath = makeAction(this, "setDefaultPath", QStringLiteral("设置数据文件默认路径"));
+    QMenu *mDataFile = makeMenu(bar, "mDataFile", QStringLiteral("数据维护(&D)"));
+    QAction *clearData = makeAction(this, "clearData", QStringLiteral("数据清空(&E)"));
+    QAction *backupData = makeAction(this, "backupData", QStringLiteral("备份数据(&B)"));
+    QAction *restoreData = makeAction(this, "restoreData", QStringLiteral("恢复数据(&R)"));
+    QAction *setDefaultPath = makeAction(this, "setDefaultPath", QStringLiteral("设置数据文件默认路径(&D)"));
     mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath});
     connect(clearData, &QAction::triggered, this, &MDIForm1::clearBusinessData);
     connect(backupData, &QAction::triggered, this, &MDIForm1::openBackup);
     connect(restoreData, &QAction::triggered, this, [this] { openRestore(); });
     connect(setDefaultPath, &QAction::triggered, this, &MDIForm1::openAccountSetSelection);
 
-    QAction *about = makeAction(this, "about", QStringLiteral("关于"));
+    QAction *about = makeAction(this, "about", QStringLiteral("关于(&A)"));
     bar->addAction(about);
     connect(about, &QAction::triggered, this, &MDIForm1::openAbout);
 }
@@ -276,8 +320,11 @@ void MDIForm1::openReminderSettings()
             return;
         }
     }
-    QMdiSubWindow *sub = m_mdi->addSubWindow(new txnrset);
+    auto *form = new txnrset;
+    const QSize designed = form->size();
+    QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    (new ChildSizeKeeper(sub))->applyInitialSize(designed);
     sub->show();
     m_mdi->setActiveSubWindow(sub);
 }

@@ -25,6 +25,7 @@ frmabout::frmabout(QWidget *parent) : QDialog(parent)
     lblVersion = kv::makeLabel("lblVersion", VersionLine(), this);
 
     Txt_infor = new QPlainTextEdit(this);
+    Txt_infor->setTabChangesFocus(true);  // Tab moves on to the buttons
     Txt_infor->setObjectName(QStringLiteral("Txt_infor"));
     Txt_infor->setReadOnly(true);
     Txt_infor->setPlainText(QStringLiteral("感谢您使用 Kelvanto 客户管理系统！\n\n"

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -145,6 +146,9 @@ void txnrset::buildControls()
     connect(Cmd_saveuser, &QPushButton::clicked, this, &txnrset::save);
     connect(Cmd_delete, &QPushButton::clicked, this, &txnrset::deleteReminder);
     connect(Cmd_close, &QPushButton::clicked, this, &txnrset::closeForm);
+    // Escape closes the window as 关闭 does (asking first while a reminder is being typed in).
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &txnrset::closeForm);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void txnrset::Init_listview()
@@ -361,6 +365,12 @@ void txnrset::closeForm()
 
 void txnrset::closeEvent(QCloseEvent *event)
 {
+    // 关闭, Escape, the close box and the main window's exit: the typing is saved, thrown
+    // away, or the window stays open.
+    if (!kv::LeavingAllowed([this] { return !m_edit->browsing(); }, [this] { Cmd_saveuser->click(); })) {
+        event->ignore();
+        return;
+    }
     m_tip->reset();
     kv::SaveColumnWidths(LVw1, kWidthsApplication, objectName());
     QWidget::closeEvent(event);

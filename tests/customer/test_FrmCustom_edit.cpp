@@ -606,6 +606,60 @@ private Q_SLOTS:
         QCOMPARE(seen, outcome);
     }
 
+    // A customer added by keyboard alone: Ctrl+N, the code, Enter, the name, Ctrl+L to the
+    // categories, Space ticks the first one, Ctrl+S; five keys besides the typing (the issue
+    // counted 57 with 32 Tab before).
+    void addingACustomerByKeyboard()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        control("CTxt_CustomName")->setFocus();
+        int commands = 0;
+        const auto press = [&commands](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            ++commands;
+        };
+        const auto type = [](const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+        press(Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), control("Txt_Number1"));
+        type(QStringLiteral("C100"));
+        press(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control("Txt_Name1"));
+        type(QStringLiteral("Hongxing"));
+        press(Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), checks());
+        QCOMPARE(checks()->currentIndex().data().toString(), QStringLiteral("华东"));
+        press(Qt::Key_Space);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join(u'|')));
+        QCOMPARE(form->mode(), kv::EditState::Browse);
+        QCOMPARE(data->column("select c.customclass_id from Acustom a join ACustomAndClass c on c.custom_id=a.ID"
+                              " where a.number1='C100' and a.name1='Hongxing'"),
+                 QStringList{"10"});
+        QCOMPARE(commands, 5);
+    }
+
+    // Ctrl+T goes to the customer tree, Ctrl+L to the category ticks on their first category.
+    void treeKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("Ctrl+T") << QKeySequence(Qt::CTRL | Qt::Key_T) << "TVw1" << "客户类别";
+        QTest::newRow("Ctrl+L") << QKeySequence(Qt::CTRL | Qt::Key_L) << "tvwCLass" << "华东";
+    }
+
+    void treeKeys()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, tree);
+        QFETCH(QString, current);
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        control("CTxt_CustomName")->setFocus();
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QCOMPARE(QApplication::focusWidget(), control(tree.toLatin1().constData()));
+        QCOMPARE(qobject_cast<QTreeView *>(control(tree.toLatin1().constData()))->currentIndex().data().toString(), current);
+    }
+
     // Ctrl+S saves; F5 shows what another program instance stored meanwhile.
     void saveAndRefreshKeys()
     {

@@ -507,20 +507,37 @@ private Q_SLOTS:
         QCOMPARE(stored(0), kImportance);
     }
 
-    // Escape closes the browsing form; while an entry is added or edited it leaves the typing alone.
-    void escapeClosesOnlyWhileBrowsing_data()
+    // Escape and 关闭 close the browsing form at once; while an entry is added or edited they ask
+    // whether to save it (是), throw it away (否) or go back to it (取消).
+    void leavingWhileEditingAsks_data()
     {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("browsing") << QString() << true;
-        QTest::newRow("adding") << "Cmd_add" << false;
-        QTest::newRow("editing") << "Cmd_edit" << false;
+        QTest::addColumn<QStringList>("stored");
+        const int yes = int(vl::MsgAnswer::Yes), no = int(vl::MsgAnswer::No), cancel = int(vl::MsgAnswer::Cancel);
+        QStringList added = kImportance;
+        added.insert(2, QStringLiteral("打了一半=2.5"));
+        QStringList renamed = kImportance;
+        renamed[1] = QStringLiteral("打了一半=2.5");
+        QTest::newRow("browsing, Escape") << QString() << true << -1 << true << kImportance;
+        QTest::newRow("browsing, 关闭") << QString() << false << -1 << true << kImportance;
+        QTest::newRow("adding, Escape, 取消") << "Cmd_add" << true << cancel << false << kImportance;
+        QTest::newRow("adding, Escape, 是") << "Cmd_add" << true << yes << true << added;
+        QTest::newRow("adding, 关闭, 否") << "Cmd_add" << false << no << true << kImportance;
+        QTest::newRow("editing, 关闭, 是") << "Cmd_edit" << false << yes << true << renamed;
+        QTest::newRow("editing, Escape, 否") << "Cmd_edit" << true << no << true << kImportance;
+        QTest::newRow("editing, 关闭, 取消") << "Cmd_edit" << false << cancel << false << kImportance;
     }
 
-    void escapeClosesOnlyWhileBrowsing()
+    void leavingWhileEditingAsks()
     {
         QFETCH(QString, command);
+        QFETCH(bool, byEscape);
+        QFETCH(int, answer);
         QFETCH(bool, closes);
+        QFETCH(QStringList, stored);
         openForm();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -529,12 +546,24 @@ private Q_SLOTS:
             button(command.toLatin1().constData())->click();
             box("txtMc")->setFocus();
             box("txtMc")->setText(QStringLiteral("打了一半"));
+            box("txtSL")->setText(QStringLiteral("2.5"));
+            messages->answer(vl::MsgAnswer(answer));
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            button("cmdClose")->click();
         QCOMPARE(form->isVisible(), !closes);
+        if (command.isEmpty()) {
+            QVERIFY(messages->messages.isEmpty());
+        } else {
+            QCOMPARE(messages->messages.first().text, QStringLiteral("正在新增或修改的内容尚未保存，是否保存？"));
+            QCOMPARE(messages->messages.first().buttons, vl::MsgButtons::YesNoCancel);
+            QCOMPARE(messages->messages.first().title, QStringLiteral("提示"));
+        }
         if (!closes)
             QCOMPARE(box("txtMc")->text(), QStringLiteral("打了一半"));
-        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(this->stored(0), stored);
     }
 
     void closeButtonCloses()

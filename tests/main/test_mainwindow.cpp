@@ -207,14 +207,16 @@ private Q_SLOTS:
         QStringList top;
         for (QAction *a : window->menuBar()->actions())
             top << a->objectName() + QLatin1Char('=') + a->text();
-        QCOMPARE(top, (QStringList{"mFile=文件", "txgl=提醒管理", "McustomInfor=客户管理", "mDataFile=数据维护", "about=关于"}));
+        QCOMPARE(top, (QStringList{"mFile=文件(&F)", "txgl=提醒管理(&R)", "McustomInfor=客户管理(&C)", "mDataFile=数据维护(&D)",
+                                   "about=关于(&A)"}));
         QVERIFY(!window->findChild<QAction *>(QStringLiteral("about"))->menu());
 
         const QList<QPair<QString, QStringList>> menus = {
-            {"mFile", {"mPwd=修改密码", "mExit=退出"}},
-            {"txgl", {"mtxsz=提醒设置", "Mjstx=今日提醒"}},
-            {"McustomInfor", {"CyzlSet=参数设置", "CustomeManagement=客户资料管理"}},
-            {"mDataFile", {"clearData=数据清空", "backupData=备份数据", "restoreData=恢复数据", "setDefaultPath=设置数据文件默认路径"}},
+            {"mFile", {"mPwd=修改密码(&P)", "mExit=退出(&X)"}},
+            {"txgl", {"mtxsz=提醒设置(&S)", "Mjstx=今日提醒(&T)"}},
+            {"McustomInfor", {"CyzlSet=参数设置(&P)", "CustomeManagement=客户资料管理(&C)"}},
+            {"mDataFile", {"clearData=数据清空(&E)", "backupData=备份数据(&B)", "restoreData=恢复数据(&R)",
+                           "setDefaultPath=设置数据文件默认路径(&D)"}},
         };
         for (const auto &[name, expected] : menus) {
             QMenu *menu = window->findChild<QMenu *>(name);
@@ -225,6 +227,62 @@ private Q_SLOTS:
             QCOMPARE(items, expected);
         }
         QVERIFY(messages.messages.isEmpty());
+    }
+
+    // The keyboard reaches every command: Alt alone puts the highlight on the menu bar; Alt and a
+    // menu's key open it, the key of a command runs it; Ctrl+Q is 退出.
+    void menuKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("menuKey");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<Qt::Key>("commandKey");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Alt+C, C") << QKeySequence(Qt::ALT | Qt::Key_C) << "McustomInfor" << Qt::Key_C << "FrmCustom";
+        QTest::newRow("Alt+C, P") << QKeySequence(Qt::ALT | Qt::Key_C) << "McustomInfor" << Qt::Key_P << "frmCssz";
+        QTest::newRow("Alt+R, T") << QKeySequence(Qt::ALT | Qt::Key_R) << "txgl" << Qt::Key_T << "TX_todayFRM";
+        QTest::newRow("Alt+D, B") << QKeySequence(Qt::ALT | Qt::Key_D) << "mDataFile" << Qt::Key_B << "DataBackup";
+        QTest::newRow("Alt+F, P") << QKeySequence(Qt::ALT | Qt::Key_F) << "mFile" << Qt::Key_P << "passxg";
+    }
+
+    void menuKeys()
+    {
+        QFETCH(QKeySequence, menuKey);
+        QFETCH(QString, menu);
+        QFETCH(Qt::Key, commandKey);
+        QFETCH(QString, target);
+        kvtest::MessageRecorder messages;
+        MDIForm1 *window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QSignalSpy started(window, &MDIForm1::commandStarted);
+        QTest::keySequence(window, menuKey);
+        auto *opened = window->findChild<QMenu *>(menu);
+        QTRY_VERIFY(opened->isVisible());
+        QString modal;
+        closeNextModal(modal);
+        QTest::keyClick(opened, commandKey);
+        QTRY_COMPARE(targets(started), QStringList{target});
+        QTRY_COMPARE(modal, target);
+        QVERIFY(messages.messages.isEmpty());
+    }
+
+    void altHighlightsTheMenuBarAndCtrlQExits()
+    {
+        kvtest::MessageRecorder messages;
+        messages.answer(vl::MsgAnswer::No);
+        MDIForm1 *window = makeWindow();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyPress(window, Qt::Key_Alt);
+        QTest::keyRelease(window, Qt::Key_Alt);
+        QTRY_VERIFY(window->menuBar()->activeAction());
+        QCOMPARE(window->menuBar()->activeAction()->objectName(), QStringLiteral("mFile"));
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("确定退出吗？")});
+        QVERIFY(window->isVisible());  // 否
     }
 
     void toolbarButtons()

@@ -457,6 +457,113 @@ private Q_SLOTS:
         QVERIFY(!form.Timer1->isActive());
     }
 
+    // Escape and 关闭 close the window at once while browsing; while a reminder is being added or
+    // edited they ask whether to save it (是), throw it away (否) or go back to it (取消).
+    void leavingWhileEditingAsks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("reminder3");
+        QTest::addColumn<QString>("count");
+        const int yes = int(vl::MsgAnswer::Yes), no = int(vl::MsgAnswer::No), cancel = int(vl::MsgAnswer::Cancel);
+        const QString stored = QStringLiteral("3|1|0|回访甲|2026-01-10");
+        QTest::newRow("browsing, Escape") << QString() << true << -1 << true << stored << "5";
+        QTest::newRow("browsing, 关闭") << QString() << false << -1 << true << stored << "5";
+        QTest::newRow("adding, Escape, 取消") << "Cmd_add" << true << cancel << false << stored << "5";
+        QTest::newRow("adding, 关闭, 是") << "Cmd_add" << false << yes << true << stored << "6";
+        QTest::newRow("adding, Escape, 否") << "Cmd_add" << true << no << true << stored << "5";
+        QTest::newRow("editing, Escape, 是") << "Cmd_edit" << true << yes << true << "3|1|0|打了一半|2026-01-10" << "5";
+        QTest::newRow("editing, 关闭, 否") << "Cmd_edit" << false << no << true << stored << "5";
+        QTest::newRow("editing, 关闭, 取消") << "Cmd_edit" << false << cancel << false << stored << "5";
+    }
+
+    void leavingWhileEditingAsks()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, byEscape);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QString, reminder3);
+        QFETCH(QString, count);
+        kvtest::MessageRecorder messages;
+        MDIForm1 window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QAction *>(QStringLiteral("mtxsz"))->trigger();
+        QPointer<QMdiSubWindow> sub = window.mdiArea()->subWindowList().value(0);
+        auto *form = qobject_cast<txnrset *>(sub->widget());
+        clickRow(*form, 0);
+        form->LVw1->setFocus();
+        if (!command.isEmpty()) {
+            form->findChild<QPushButton *>(command)->click();
+            form->Txt_content->setFocus();
+            form->Txt_content->setText(QStringLiteral("打了一半"));
+            messages.answer(vl::MsgAnswer(answer));
+        }
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            form->Cmd_close->click();
+        if (closes) {
+            QTRY_VERIFY(!sub);
+        } else {
+            QVERIFY(sub && sub->isVisible());
+            QCOMPARE(form->Txt_content->text(), QStringLiteral("打了一半"));
+        }
+        if (command.isEmpty()) {
+            QVERIFY(messages.messages.isEmpty());
+        } else {
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("正在新增或修改的内容尚未保存，是否保存？")});
+            QCOMPARE(messages.last().buttons, vl::MsgButtons::YesNoCancel);
+            QCOMPARE(messages.last().title, QStringLiteral("提示"));
+        }
+        QCOMPARE(data->storedReminder(3), reminder3);
+        QCOMPARE(data->column("select count(*) from prompt"), QStringList{count});
+    }
+
+    // The main window's exit asks the same while a reminder is being typed in; 取消 keeps both open.
+    void exitAsksWhileEditing()
+    {
+        kvtest::MessageRecorder messages;
+        messages.answer(vl::MsgAnswer::Cancel);
+        MDIForm1 window;
+        window.show();
+        window.findChild<QAction *>(QStringLiteral("mtxsz"))->trigger();
+        auto *form = qobject_cast<txnrset *>(window.mdiArea()->subWindowList().value(0)->widget());
+        form->Cmd_add->click();
+        form->Txt_content->setText(QStringLiteral("打了一半"));
+        QVERIFY(!window.close());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("正在新增或修改的内容尚未保存，是否保存？")});
+        QVERIFY(window.isVisible());
+        QCOMPARE(form->Txt_content->text(), QStringLiteral("打了一半"));
+        messages.answer(vl::MsgAnswer::No);
+        QVERIFY(window.close());
+    }
+
+    // The child window opens with the form at its designed size (760×520); once the user has
+    // sized it, at that size.
+    void childWindowOpensAtItsSize()
+    {
+        MDIForm1 window;
+        window.resize(1280, 900);
+        window.show();
+        QAction *open = window.findChild<QAction *>(QStringLiteral("mtxsz"));
+        open->trigger();
+        QPointer<QMdiSubWindow> sub = window.mdiArea()->subWindowList().value(0);
+        QVERIFY(sub);
+        QCOMPARE(sub->widget()->size(), QSize(760, 520));
+        sub->resize(900, 640);
+        sub->close();
+        QTRY_VERIFY(!sub);
+        open->trigger();
+        sub = window.mdiArea()->subWindowList().value(0);
+        QVERIFY(sub);
+        QCOMPARE(sub->size(), QSize(900, 640));
+    }
+
     void openedOnceFromMainWindow()
     {
         MDIForm1 window;
