@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev libssl-dev sqlcipher
   libqt6sql6-odbc unixodbc-dev tdsodbc odbc-postgresql postgresql
+  libqt6sql6-psql libpq-dev
   libxlsxwriter-dev libminizip-dev xdg-utils python3-openpyxl
   fonts-wqy-zenhei
   desktop-file-utils dpkg-dev file lintian appstream shared-mime-info

@@ -2,6 +2,7 @@
 
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
+#include "app/data/SqlDialect.h"
 #include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
@@ -88,7 +89,7 @@ Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categ
     c.birthdayPrompt = row.text(C::birthday_prompt);
 
     QSqlQuery classes = m_cn.exec(
-        QStringLiteral("select customclass_id from ACustomAndClass where custom_id=? order by rowid"), {id});
+        QStringLiteral("select customclass_id from ACustomAndClass where custom_id=? order by ") + sql::InsertionOrder(m_cn), {id});
     if (!classes.isActive())
         return fail();
     while (classes.next())

@@ -2,6 +2,7 @@
 
 #include "syscom/files/AppPaths.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QStringList>
 
@@ -14,6 +15,8 @@ QString ShowAtStartIniPath() { return vl::ConfigPath(QStringLiteral("IfDisplayWh
 
 QString NormaliseDataPath(const QString &defaultPath)
 {
+    if (vl::IsServerUri(defaultPath))
+        return defaultPath.trimmed();  // a server account set's address is used as it is
     if (defaultPath.right(3).toLower() == QLatin1String("dll"))
         return defaultPath;
     const int keep = int(defaultPath.trimmed().size()) - 1;
@@ -22,10 +25,16 @@ QString NormaliseDataPath(const QString &defaultPath)
     return defaultPath.left(keep).trimmed();
 }
 
-QString AccountSetPath(const QString &defaultPath) { return vl::AbsoluteProgramPath(NormaliseDataPath(defaultPath)); }
+QString AccountSetPath(const QString &defaultPath)
+{
+    const QString path = NormaliseDataPath(defaultPath);
+    return vl::IsServerUri(path) ? path : vl::AbsoluteProgramPath(path);
+}
 
 QString MakeConnectionString(const QString &path, const QString &key)
 {
+    if (vl::IsServerUri(path))  // the server's own password is never part of it
+        return QLatin1String("Provider=PostgreSQL;Data Source=") + vl::WithoutPassword(path);
     return QLatin1String("Provider=SQLCipher;Data Source=") + path + QLatin1String(";Password='") + key
         + QLatin1String("';Persist Security Info=False");
 }

@@ -19,7 +19,8 @@ QString LoginMarkerFolder();     // logEd
 QString ShowAtStartIniPath();    // IfDisplayWhenRun.ini in the configuration folder
 
 // A Dfile value ending in "dll" (any case) is used as it is; otherwise its last character is
-// dropped and the rest trimmed. An empty value stays empty.
+// dropped and the rest trimmed. An empty value stays empty. A server account set's URI
+// (postgresql://...) is used trimmed.
 QString NormaliseDataPath(const QString &defaultPath);
 // The account-set file a Dfile value names: normalised as above, then a relative path taken from
 // the program folder (vl::AbsoluteProgramPath), whatever folder the program was started from.

@@ -2,6 +2,7 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/Schema.h"
+#include "app/data/SqlDialect.h"
 
 #include <optional>
 #include <QSqlError>
@@ -40,16 +41,20 @@ std::optional<qint64> GetNewId(vl::DbConnection &cn, const QString &counter)
         if (!tx->isActive())
             return std::nullopt;
     }
-    const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from idtable where tablename=? collate nocase"),
-                                     {counter});
+    // Counter names compare without regard to case: the column is declared so on both engines.
+    const QVariant count = cn.scalar(QStringLiteral("select count(*) as sl from idtable where tablename=?"), {counter});
     if (!count.isValid())
         return std::nullopt;
+    // A counter another user creates at the same moment is taken as it is.
     if (count.toLongLong() <= 0
-        && !cn.exec(QStringLiteral("insert into idtable(tablename,maxid,caption) values(?,0,'')"), {counter}).isActive())
+        && !cn.exec(sql::InsertIfAbsent(cn, QStringLiteral("idtable(tablename,maxid,caption) values(?,0,'')")), {counter})
+                .isActive())
         return std::nullopt;
-    if (!cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename=? collate nocase"), {counter}).isActive())
+    // The increment locks the counter's row until the transaction ends: another user's number
+    // waits for it and follows it.
+    if (!cn.exec(QStringLiteral("update idtable set maxid=maxid+1 where tablename=?"), {counter}).isActive())
         return std::nullopt;
-    const QVariant id = cn.scalar(QStringLiteral("select max(maxid) from idtable where tablename=? collate nocase"), {counter});
+    const QVariant id = cn.scalar(QStringLiteral("select max(maxid) from idtable where tablename=?"), {counter});
     if (!id.isValid() || id.isNull())
         return std::nullopt;
     if (ownTransaction && !tx->commit())

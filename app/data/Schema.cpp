@@ -1,8 +1,11 @@
 #include "app/data/Schema.h"
 
 #include "app/data/AccountSet.h"
+#include "app/data/ServerSchema.h"
+#include "app/data/SqlDialect.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -178,8 +181,11 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
         errText = cn.errorText();
         return false;
     }
+    if (cn.isServer() && !CreateServerFunctions(cn, errText))
+        return false;
     for (const char *sql : kTables) {
-        if (!cn.exec(QString::fromLatin1(sql)).isActive()) {
+        const QString table = QString::fromLatin1(sql);
+        if (!cn.exec(cn.isServer() ? ServerTableSql(table) : table).isActive()) {
             errText = cn.errorText();
             return false;
         }
@@ -326,6 +332,29 @@ bool putInPlaceWithoutReplacing(const QString &from, const QString &to)
 }
 
 }  // namespace
+
+bool CreateServerAccountSet(const QString &uri, AccountSetContent content, QString &errText)
+{
+    vl::DbConnection cn(uri, DbPassword);
+    if (!cn.isOpen()) {
+        errText = cn.errorText();
+        return false;
+    }
+    const QStringList tables = cn.database().tables();
+    for (const QString &table : tables) {
+        if (table.compare(QLatin1String("ACustomOperation"), Qt::CaseInsensitive) == 0) {
+            errText = QStringLiteral("服务器数据库“%1”中已经有一个帐套。").arg(vl::WithoutPassword(uri));
+            return false;
+        }
+    }
+    return CreateAccountSet(cn, content, errText);
+}
+
+bool CreateAccountSetAt(const QString &path, AccountSetContent content, QString &errText)
+{
+    return vl::IsServerUri(path) ? CreateServerAccountSet(path, content, errText)
+                                 : CreateAccountSetFile(path, content, errText);
+}
 
 bool CreateAccountSetFile(const QString &path, AccountSetContent content, QString &errText)
 {

@@ -80,4 +80,12 @@ bool NormaliseStoredDates(vl::DbConnection &cn, QString &errText);
 // Creates a new account-set file at `path` (which must not exist yet), at the latest version.
 bool CreateAccountSetFile(const QString &path, AccountSetContent content, QString &errText);
 
+// Creates a new account set in the server database `uri` names (postgresql://...; the database
+// itself must exist): the server's functions, the tables, indexes and first rows, in one
+// transaction. Refused when the database already holds an account set.
+bool CreateServerAccountSet(const QString &uri, AccountSetContent content, QString &errText);
+
+// A new account set at `path`: a file, or a server database when `path` is a server URI.
+bool CreateAccountSetAt(const QString &path, AccountSetContent content, QString &errText);
+
 }  // namespace kv

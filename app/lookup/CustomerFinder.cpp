@@ -41,6 +41,10 @@ const QString kByInstr = QStringLiteral(
     "instr(number1,?1)>0 or instr(jm,?1)>0 or instr(name1,?1)>0 or instr(address,?1)>0"
     " or instr(tel1,?1)>0 or instr(tel2,?1)>0 or instr(tel3,?1)>0");
 
+// No keyword finds every customer: bound as empty text, never as NULL (a server's driver sends a
+// null QString as NULL, which matches nothing).
+QString nonNull(const QString &keyword) { return keyword.isNull() ? QStringLiteral("") : keyword; }
+
 bool hasAsciiLetter(const QString &text)
 {
     for (const QChar c : text) {
@@ -54,7 +58,7 @@ bool hasAsciiLetter(const QString &text)
 QString matchCondition(const QString &keyword, QVariant &bound)
 {
     const bool byLike = hasAsciiLetter(keyword);
-    bound = byLike ? ContainsPattern(keyword) : keyword;
+    bound = byLike ? ContainsPattern(keyword) : nonNull(keyword);
     return byLike ? kByLike : kByInstr;
 }
 
@@ -95,7 +99,7 @@ Outcome CustomerFinder::find(const QString &keyword, FoundCustomers &out)
     out.clear();
     const bool byLike = hasAsciiLetter(keyword);
     const QString sql = kSelect + (byLike ? kByLike : kByInstr) + QStringLiteral(" order by ID");
-    QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : keyword});
+    QSqlQuery q = m_cn.exec(sql, {byLike ? ContainsPattern(keyword) : nonNull(keyword)});
     if (!q.isActive())
         return fail();
     // Read straight from the statement: no QVariant and no QString per field.

@@ -75,7 +75,7 @@ Outcome LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
     QSqlQuery q = m_cn.exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
     if (!q.isActive())
         return fail();
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_cn.lastInsertId(q).toLongLong();
     if (!tx.commit())
         return fail();
     if (newId)

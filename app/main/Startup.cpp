@@ -9,6 +9,7 @@
 #include "syscom/files/Comm_oper.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/MsgBox.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/files/SmallFile.h"
 
 #include <QApplication>
@@ -83,7 +84,8 @@ void Main()
         return;
     }
     // Copies that a killed backup or restore left beside the account set go now.
-    vl::RemoveStaleCopies(QFileInfo(DataPath).absolutePath());
+    if (!vl::IsServerUri(DataPath))
+        vl::RemoveStaleCopies(QFileInfo(DataPath).absolutePath());
     BusyPointer();
     auto *login = new frmLog;
     QObject::connect(login, &frmLog::loggedIn, [] { MDIForm1::showMain(); });

@@ -5,11 +5,14 @@
 
 namespace kv {
 
-// CheckConnection, and on failure shows "数据库连接失败!" (no title).
+// CheckConnection, and on failure shows "数据库连接失败!" (no title). A server account set whose
+// server wants a password is asked for one first (ServerPassword.h) and tried again.
 CnnCheck TestConnection(const QString &path, const QString &key = DbPassword);
 
 // True when `path` opens with the account-set key and holds a table named `table` (compared
-// without regard to case). Shows "数据库连接失败!" when the file cannot be opened.
-bool HasTable(const QString &path, const QString &table);
+// without regard to case). Shows "数据库连接失败!" when the file cannot be opened; `errText`,
+// when given, receives the driver's (or the server's) description of why. A server asks for its
+// password as TestConnection does.
+bool HasTable(const QString &path, const QString &table, QString *errText = nullptr);
 
 }  // namespace kv

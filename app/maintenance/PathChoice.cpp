@@ -2,6 +2,7 @@
 
 #include "app/controls/FormControls.h"
 #include "syscom/files/AppPaths.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,12 @@ PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, cons
     return c;
 }
 
-QString PathInBox(const QLineEdit *box) { return vl::AbsoluteProgramPath(box->text().trimmed()); }
+QString PathInBox(const QLineEdit *box)
+{
+    const QString text = box->text().trimmed();
+    // A server account set's address is no file: it stays as typed.
+    return vl::IsServerUri(text) ? text : vl::AbsoluteProgramPath(text);
+}
 
 QString DialogStartFolder(const QLineEdit *box)
 {

@@ -7,6 +7,7 @@
 #include "app/maintenance/PathChoice.h"
 #include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
     std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
     // A focused button takes Enter; in the path box Enter confirms the path typed there.
     kv::EnterKeys::of(this)->pressesFocusedButton(Cmd_sure);
+    Txt_path->setPlaceholderText(QStringLiteral("帐套文件，或服务器帐套 postgresql://用户@主机:端口/数据库"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Cmd_select, 0, 0, 1, 3);
@@ -71,18 +73,32 @@ void ZT_select::confirm()
         inform(QStringLiteral("请您选择帐套！"));
         return;
     }
-    if (!QFileInfo(path).isFile()) {
+    // A server account set (postgresql://...) is no file: whether it exists is the server's
+    // answer to the check below.
+    const bool server = vl::IsServerUri(path);
+    // The setting is a plain file: a server's password never goes into it.
+    if (server && !vl::ParseServerUri(path).password.isEmpty()) {
+        kv::NormalPointer();
+        inform(QStringLiteral("服务器帐套地址中不能包含密码。请把密码写入 ~/.pgpass，或在启动时输入。"));
+        return;
+    }
+    if (!server && !QFileInfo(path).isFile()) {
         kv::NormalPointer();
         inform(QStringLiteral("该帐套不存在！！"));
         return;
     }
     // The check works on its own copy of the path: the account set in use stays as it is until
     // start-up runs again. It checks the file start-up will open from the path written below.
-    if (!kv::HasTable(kv::AccountSetPath(path), QStringLiteral("ACustomOperation"))) {
+    QString serverError;
+    if (!kv::HasTable(kv::AccountSetPath(path), QStringLiteral("ACustomOperation"), &serverError)) {
         kv::NormalPointer();
-        inform(QStringLiteral("默认帐套设置失败！！可能原因如下：") + kCrLf + kCrLf
-               + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")
-               + kCrLf + kCrLf + QStringLiteral("请您检查！"));
+        QString text = QStringLiteral("默认帐套设置失败！！可能原因如下：") + kCrLf + kCrLf
+                       + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")
+                       + kCrLf + kCrLf + QStringLiteral("请您检查！");
+        // A file's reasons are the two above; a server names its own.
+        if (server && !serverError.isEmpty())
+            text += kCrLf + kCrLf + QStringLiteral("服务器的回答：") + kCrLf + serverError;
+        inform(text);
         return;
     }
     const QString ini = kv::DefaultIniPath();

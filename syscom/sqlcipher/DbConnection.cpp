@@ -1,13 +1,18 @@
 #include "syscom/sqlcipher/DbConnection.h"
 
+#include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QTimeZone>
 
 #include <sys/stat.h>
 
@@ -49,6 +54,67 @@ void closeAndRemove(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+PGconn *serverHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// A kept server connection is used again while libpq still counts it as connected (a server
+// that restarted meanwhile has closed it).
+bool serverConnectionAlive(const QString &name)
+{
+    PGconn *conn = serverHandle(QSqlDatabase::database(name, false));
+    return conn && PQstatus(conn) == CONNECTION_OK;
+}
+
+// "?N" placeholders (the N-th value, as SQLite reads them) rewritten as plain "?" with the values
+// repeated in order, for the server's driver, which knows only "?". A plain "?" takes the value
+// after the highest number so far, as in SQLite. Quoted text and names are left alone.
+void numberPlaceholders(QString &sql, QVariantList &values)
+{
+    if (!sql.contains(QRegularExpression(QStringLiteral("\\?[0-9]"))))
+        return;
+    QString out;
+    QVariantList ordered;
+    int highest = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && sql[end].isDigit())
+            ++end;
+        const int number = end > i + 1 ? sql.mid(i + 1, end - i - 1).toInt() : highest + 1;
+        highest = std::max(highest, number);
+        ordered << values.value(number - 1);
+        out += QLatin1Char('?');
+        i = end - 1;
+    }
+    sql = out;
+    values = ordered;
+}
+
+}  // namespace
+
+namespace {
+
 // The connections one thread keeps open between handlers. Connections belong to the thread that
 // opened them (a Qt SQL rule), so each thread has its own.
 class WarmPool
@@ -60,12 +126,13 @@ public:
     // connections whose file changed are closed on the way.
     QString take(const QString &key, const QString &path)
     {
-        const FileStamp now = stampOf(path);
+        const bool server = IsServerUri(path);
+        const FileStamp now = server ? FileStamp{} : stampOf(path);
         for (qsizetype i = m_idle.size() - 1; i >= 0; --i) {  // the last one kept is the freshest
             if (m_idle[i].key != key)
                 continue;
             const Idle idle = m_idle.takeAt(i);
-            if (idle.stamp == now && now.inode != 0)
+            if (server ? serverConnectionAlive(idle.name) : (idle.stamp == now && now.inode != 0))
                 return idle.name;
             closeAndRemove(idle.name);
         }
@@ -165,7 +232,8 @@ DbConnection::DbConnection(const QString &path, const QString &key, const QStrin
     if (m_reuse == Reuse::Warm && takeWarm())
         return;
     m_name = nextConnectionName();
-    m_db = QSqlDatabase::addDatabase(QString::fromLatin1(kSqlCipherDriverName), m_name);
+    m_server = IsServerUri(path);
+    m_db = QSqlDatabase::addDatabase(m_server ? QStringLiteral("QPSQL") : QString::fromLatin1(kSqlCipherDriverName), m_name);
     open();
 }
 
@@ -175,6 +243,7 @@ bool DbConnection::takeWarm()
     if (name.isEmpty())
         return false;
     m_name = name;
+    m_server = IsServerUri(m_path);
     m_db = QSqlDatabase::database(name, false);
     if (!m_db.isOpen()) {
         closeAndRemove(name);
@@ -188,6 +257,10 @@ bool DbConnection::takeWarm()
 
 void DbConnection::open()
 {
+    if (m_server) {
+        openServer();
+        return;
+    }
     m_db.setDatabaseName(m_path);
     m_db.setPassword(m_key);
     m_db.setConnectOptions(m_options);
@@ -197,10 +270,50 @@ void DbConnection::open()
         m_error = describeError(m_db.lastError());
 }
 
+void DbConnection::openServer()
+{
+    if (!m_db.isValid()) {
+        m_error = QStringLiteral("本机没有安装 PostgreSQL 的 Qt 驱动（libqt6sql6-psql），无法打开服务器帐套。");
+        return;
+    }
+    const ServerAddress address = ParseServerUri(m_path);
+    if (!address.error.isEmpty()) {
+        m_error = address.error;
+        return;
+    }
+    m_db.setHostName(address.host);
+    m_db.setPort(address.port);
+    m_db.setUserName(address.user);
+    m_db.setDatabaseName(address.database);
+    // Without a password libpq looks in ~/.pgpass (or PGPASSFILE) itself.
+    m_db.setPassword(address.password.isEmpty() ? RememberedServerPassword(m_path) : address.password);
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeout),
+                        QStringLiteral("application_name=Kelvanto")};
+    options += address.options;
+    m_db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!m_db.open()) {
+        m_error = describeError(m_db.lastError());
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("无法连接服务器帐套 %1。").arg(WithoutPassword(m_path));
+        return;
+    }
+    m_error.clear();
+    // Date-times the driver sends carry a zone: the server reads them in this computer's zone, as
+    // they are shown. Notices (an index that already exists, say) are not errors.
+    QString setup = QStringLiteral("set client_min_messages to warning");
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_/+-]+$"));
+    if (zoneName.match(zone).hasMatch())
+        setup += QStringLiteral("; set time zone '%1'").arg(zone);
+    QSqlQuery q(m_db);
+    if (!q.exec(setup))
+        q.exec(QStringLiteral("set client_min_messages to warning"));
+}
+
 DbConnection::DbConnection(DbConnection &&other) noexcept
     : m_name(std::exchange(other.m_name, QString())), m_path(other.m_path), m_key(other.m_key),
       m_options(other.m_options), m_db(std::exchange(other.m_db, QSqlDatabase())), m_error(other.m_error),
-      m_reuse(other.m_reuse), m_wasWarm(other.m_wasWarm)
+      m_reuse(other.m_reuse), m_server(other.m_server), m_wasWarm(other.m_wasWarm)
 {
 }
 
@@ -225,9 +338,9 @@ void DbConnection::release()
         m_db.rollback();
     if (auto *driver = qobject_cast<SqlCipherDriver *>(m_db.driver()))
         driver->finishStatements();
-    const FileStamp stamp = stampOf(m_path);
+    const FileStamp stamp = m_server ? FileStamp{} : stampOf(m_path);
     m_db = QSqlDatabase();
-    if (stamp.inode == 0) {
+    if (!m_server && stamp.inode == 0) {
         closeAndRemove(m_name);
         return;
     }
@@ -238,8 +351,20 @@ bool DbConnection::inTransaction() const
 {
     if (!isOpen())
         return false;
+    if (m_server) {
+        PGconn *conn = serverHandle(m_db);
+        return conn && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_UNKNOWN;
+    }
     auto *handle = static_cast<sqlite3 *>(m_db.driver()->handle().value<void *>());
     return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
+QVariant DbConnection::lastInsertId(const QSqlQuery &insert)
+{
+    if (!m_server)
+        return insert.lastInsertId();
+    // The server gives no row id: the sequence of the table's number went last in this session.
+    return scalar(QStringLiteral("select lastval()"));
 }
 
 bool DbConnection::reopen()
@@ -253,7 +378,7 @@ bool DbConnection::reopen()
 QSqlQuery DbConnection::query() const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(!m_server);
     return q;
 }
 
@@ -271,11 +396,25 @@ QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
             m_error = QStringLiteral("数据库连接未打开。");
         return q;
     }
-    if (!q.prepare(sql)) {
+    QString text = sql;
+    QVariantList bound = values;
+    if (m_server) {
+        // The server prepares only queries and changes of rows: a statement without values
+        // (create table, create index, ...) runs as it is.
+        if (values.isEmpty()) {
+            if (q.exec(sql))
+                m_error.clear();
+            else
+                m_error = describeError(q.lastError());
+            return q;
+        }
+        numberPlaceholders(text, bound);
+    }
+    if (!q.prepare(text)) {
         m_error = describeError(q.lastError());
         return q;
     }
-    for (const QVariant &v : values)
+    for (const QVariant &v : bound)
         q.addBindValue(v);
     if (q.exec())
         m_error.clear();

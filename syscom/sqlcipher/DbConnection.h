@@ -1,5 +1,6 @@
 #pragma once
-// The one way to open an account-set file. Every handler opens, uses and closes its own
+// The one way to open an account set: an encrypted file, or a PostgreSQL server named by a URI
+// (postgresql://user@host:port/db, see ServerAccountSet.h). Every handler opens, uses and closes its own
 // connection; a connection asked for as Reuse::Warm is, when the handler is done, kept open for
 // the next handler of the same thread, so the pages it decrypted stay cached between actions.
 // A kept connection is used again only while its file on disk is the one it left (same device,
@@ -37,7 +38,8 @@ VLSYSCOM_EXPORT bool CloseConnectionsTo(const QString &path, QString &errText);
 class VLSYSCOM_EXPORT DbConnection
 {
 public:
-    // Opens `path` keyed with `key`; see SqlCipherDriver for `options`.
+    // Opens `path` keyed with `key`; see SqlCipherDriver for `options`. A server URI as `path`
+    // opens the server's database through Qt's QPSQL driver; `key` and `options` do not apply.
     DbConnection(const QString &path, const QString &key, const QString &options = QString(),
                  Reuse reuse = Reuse::Fresh);
     ~DbConnection();
@@ -53,11 +55,16 @@ public:
     QString errorText() const { return m_error; }
     QSqlDatabase database() const { return m_db; }
     const QString &path() const { return m_path; }
+    // True for a server account set (PostgreSQL), false for a file.
+    bool isServer() const { return m_server; }
 
-    // A forward-only query on this connection.
+    // A query on this connection: forward-only on a file. On a server it keeps its whole result,
+    // so another statement can run on the connection while it is read (a forward-only query of
+    // the server's driver loses its rows to the next statement).
     QSqlQuery query() const;
-    // Prepares and runs `sql` with the values bound in order. On failure errorText() tells why
-    // and the returned query is inactive.
+    // Prepares and runs `sql` with the values bound in order ("?"; "?N" names the N-th value, on
+    // a server too). On failure errorText() tells why and the returned query is inactive.
+    // A null QString is bound as NULL on a server and as empty text in a file: bind "" for text.
     QSqlQuery exec(const QString &sql, std::initializer_list<QVariant> values = {});
     QSqlQuery exec(const QString &sql, const QVariantList &values);
     // The first column of the first row of `sql`, or an invalid QVariant on failure or no row.
@@ -66,6 +73,9 @@ public:
 
     // True while a transaction is open on this connection.
     bool inTransaction() const;
+    // The number the database gave the row that `insert` (just run on this connection) added to
+    // a table with an automatic number (cssz).
+    QVariant lastInsertId(const QSqlQuery &insert);
 
     // Closes the file and opens it again with the same key and options.
     bool reopen();
@@ -76,6 +86,7 @@ public:
 
 private:
     void open();
+    void openServer();
     bool takeWarm();
     void release();
 
@@ -86,6 +97,7 @@ private:
     QSqlDatabase m_db;
     QString m_error;
     Reuse m_reuse = Reuse::Fresh;
+    bool m_server = false;
     bool m_wasWarm = false;
 };
 

@@ -1,5 +1,6 @@
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -1025,12 +1026,38 @@ sqlite3_stmt *currentStatementOf(const QSqlQuery &query)
     const auto *result = dynamic_cast<const SqlCipherResult *>(query.result());
     return result ? result->currentStatement() : nullptr;
 }
+
+// A query of the server's driver (QPSQL) keeps its rows in libpq's result: the text of a field
+// is read from there, as the server sent it. A forward-only query holds its current row alone.
+struct ServerField {
+    const char *text = nullptr;
+    int size = 0;
+};
+ServerField serverFieldOf(const QSqlQuery &query, int column)
+{
+    if (!query.result() || !query.isValid())
+        return {};
+    const QVariant handle = query.result()->handle();
+    if (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0)
+        return {};
+    const PGresult *result = *static_cast<PGresult *const *>(handle.constData());
+    if (!result || column < 0 || column >= PQnfields(result))
+        return {};
+    const int row = PQntuples(result) == 1 ? 0 : query.at();
+    if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+        return {};
+    return {PQgetvalue(result, row, column), PQgetlength(result, row, column)};
+}
 }  // namespace
 
 QByteArrayView CurrentText(const QSqlQuery &query, int column)
 {
     sqlite3_stmt *stmt = currentStatementOf(query);
-    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+    if (!stmt) {
+        const ServerField field = serverFieldOf(query, column);
+        return field.text ? QByteArrayView(field.text, field.size) : QByteArrayView();
+    }
+    if (column < 0 || column >= sqlite3_column_count(stmt))
         return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
@@ -1039,7 +1066,11 @@ QByteArrayView CurrentText(const QSqlQuery &query, int column)
 qint64 CurrentInteger(const QSqlQuery &query, int column)
 {
     sqlite3_stmt *stmt = currentStatementOf(query);
-    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+    if (!stmt) {
+        const ServerField field = serverFieldOf(query, column);
+        return field.text ? QByteArray(field.text, field.size).toLongLong() : 0;
+    }
+    if (column < 0 || column >= sqlite3_column_count(stmt))
         return 0;
     return sqlite3_column_int64(stmt, column);
 }

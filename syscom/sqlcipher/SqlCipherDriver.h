@@ -42,7 +42,8 @@ VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
 
 // Reading the current row of a forward-only query of this driver straight from its statement,
 // without a QVariant or a QString per value, for filling large lists: the column's text as stored
-// (UTF-8; empty for Null) and the column as a whole number. Valid until the query moves on;
+// (UTF-8; empty for Null) and the column as a whole number. A query on a server account set
+// (Qt's QPSQL driver) is read the same way from the rows the server sent. Valid until the query moves on;
 // empty / 0 when the query is not standing on a row (or after last()).
 VLSYSCOM_EXPORT QByteArrayView CurrentText(const QSqlQuery &query, int column);
 VLSYSCOM_EXPORT qint64 CurrentInteger(const QSqlQuery &query, int column);

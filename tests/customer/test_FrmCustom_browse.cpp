@@ -671,15 +671,14 @@ private Q_SLOTS:
         QVERIFY(kvtest::clickNode(tree(), "m2"));
         QCOMPARE(messages->texts().size(), 1);
         QVERIFY(messages->last().text.startsWith(QStringLiteral("读取客户信息失败！错误信息:\r\n")));
-        QVERIFY(messages->last().text.contains(QStringLiteral("ACustomOperation")));
+        QVERIFY(messages->last().text.contains(QStringLiteral("ACustomOperation"), Qt::CaseInsensitive));
         QCOMPARE(form->currentCustomer(), 2);
         QCOMPARE(box("Txt_Name1"), QStringLiteral("O'Brien Trading"));
         QCOMPARE(ticks(), QStringList{"k12 red"});
 
         // A rename the database refuses leaves the tree as it was.
         messages->clear();
-        QVERIFY(data->run(QStringLiteral(
-            "create trigger no_rename before update on CustomLb begin select raise(abort,'类别不可修改'); end")));
+        QVERIFY(data->refuse(QStringLiteral("update"), QStringLiteral("CustomLb"), QStringLiteral("类别不可修改")));
         selectNode("k20");
         runMenu("editLb", [](QDialog *dialog) {
             dialog->findChild<QLineEdit *>("txtLb")->setText(QStringLiteral("新名"));
@@ -696,7 +695,7 @@ private Q_SLOTS:
         QVERIFY(data->run(QStringLiteral("drop table ACustomAndClass")));
         selectNode("k30");
         control<QAction>("DeleteLb")->trigger();
-        QVERIFY(messages->texts().last().contains(QStringLiteral("ACustomAndClass")));
+        QVERIFY(messages->texts().last().contains(QStringLiteral("ACustomAndClass"), Qt::CaseInsensitive));
         QVERIFY(kvtest::nodeOf(tree(), "m4").isValid());
         QVERIFY(form->isVisible());
     }

@@ -289,8 +289,7 @@ private Q_SLOTS:
     void saveFailsMidway()
     {
         QFETCH(bool, adding);
-        QVERIFY(data->run(QStringLiteral(
-            "create trigger no_filing before insert on ACustomAndClass begin select raise(abort,'归类失败'); end")));
+        QVERIFY(data->refuse(QStringLiteral("insert"), QStringLiteral("ACustomAndClass"), QStringLiteral("归类失败")));
         QVERIFY(kvtest::clickNode(tree(), "m2"));
         click(adding ? "Cmd_add" : "Cmd_edit");
         if (adding) {
@@ -312,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(row(QStringLiteral("select maxid from idtable where tablename='CustomLb'")), QStringLiteral("100"));
 
         // Corrected, the same save goes through.
-        QVERIFY(data->run(QStringLiteral("drop trigger no_filing")));
+        QVERIFY(data->allow(QStringLiteral("insert"), QStringLiteral("ACustomAndClass")));
         messages->clear();
         click("Cmd_saveuser");
         QVERIFY(messages->messages.isEmpty());

@@ -110,8 +110,12 @@ private Q_SLOTS:
         QCOMPARE(store.add(0, QStringLiteral("Normal"), 2, &other), kv::Outcome::Done);
         QCOMPARE(store.change(other, 0, QStringLiteral("vip"), 2), kv::Outcome::Duplicate);
         QCOMPARE(store.change(id, 0, QStringLiteral("Vip"), 3), kv::Outcome::Done);
-        QCOMPARE(data->column(QStringLiteral("select mc || '=' || sl from cssz order by id")),
-                 (QStringList{QStringLiteral("Vip=3.0"), QStringLiteral("Normal=2.0")}));
+        QCOMPARE(data->column(QStringLiteral("select mc from cssz order by id")),
+                 (QStringList{QStringLiteral("Vip"), QStringLiteral("Normal")}));
+        const QStringList orders = data->column(QStringLiteral("select sl from cssz order by id"));
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders[0].toDouble(), 3.0);
+        QCOMPARE(orders[1].toDouble(), 2.0);
     }
 
     void changeOfARemovedEntryFails()

@@ -256,9 +256,11 @@ private Q_SLOTS:
         QCOMPARE(shown(0), expected);
         QCOMPARE(stored(0), expected);
         // Stored as a number, with the name as typed (trimmed).
-        const QStringList kind = data->column(QStringLiteral("select typeof(sl) from cssz where mc=? and lx=0"),
+        const QStringList kind = data->column(kvtest::OnServer()
+                                                  ? QStringLiteral("select pg_typeof(sl)::text from cssz where mc=? and lx=0")
+                                                  : QStringLiteral("select typeof(sl) from cssz where mc=? and lx=0"),
                                               {name.trimmed()});
-        QCOMPARE(kind, QStringList{QStringLiteral("real")});
+        QCOMPARE(kind, QStringList{kvtest::OnServer() ? QStringLiteral("double precision") : QStringLiteral("real")});
         QCOMPARE(data->column(QStringLiteral("select sl from cssz where mc=? and lx=0"), {name.trimmed()}).first().toDouble(),
                  storedOrder);
         // The database numbered the new entry, and its row key carries that number.

@@ -135,8 +135,15 @@ private Q_SLOTS:
         QCOMPARE(window.ListView1->columnWidth(1), 100);
 
         const auto *reminders = window.reminders();
-        QCOMPARE(keys(reminders), QStringList({"k2", "k1", "k5", "k6", "krecordcount"}));
-        QCOMPARE(rowText(reminders, 0), QStringList({"2", "3", "2024-02-29", "C3", "二月末", "上午"}));
+        // A server's date column keeps no time of day: the two reminders of 29 February come in
+        // the order of their numbers there, by their times in a file.
+        if (kvtest::OnServer()) {
+            QCOMPARE(keys(reminders), QStringList({"k1", "k2", "k5", "k6", "krecordcount"}));
+            QCOMPARE(rowText(reminders, 1), QStringList({"2", "3", "2024-02-29", "C3", "二月末", "上午"}));
+        } else {
+            QCOMPARE(keys(reminders), QStringList({"k2", "k1", "k5", "k6", "krecordcount"}));
+            QCOMPARE(rowText(reminders, 0), QStringList({"2", "3", "2024-02-29", "C3", "二月末", "上午"}));
+        }
         QCOMPARE(rowText(reminders, 2).mid(2), QStringList({"2024-02-29", "", "全部客户", "全体"}));
         QCOMPARE(rowText(reminders, 4), QStringList({"消息数：", "", "消息数：", "4", "", ""}));
         QCOMPARE(colourOf(reminders, 1, 5), QColor(255, 0, 0));

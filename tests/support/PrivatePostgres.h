@@ -2,6 +2,10 @@
 // A private PostgreSQL server for tests: initdb into a temporary folder, started on the loopback
 // interface at a free port, stopped (and its folder removed) when the object goes away. Run as
 // root, the server runs as the unprivileged user "nobody", as PostgreSQL requires.
+//
+// A server that outlives the program that started it (ctest starts one for a whole run, see
+// tests/support/kv_test_server.cpp): keepRunning() before the object goes, and later
+// PrivatePostgres::stopFolder(folder()).
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,7 +49,14 @@ public:
     static constexpr const char *kDatabase = "postgres";
 
     PrivatePostgres() = default;
-    ~PrivatePostgres() { stop(); }
+    ~PrivatePostgres()
+    {
+        if (m_keep) {
+            m_dir.setAutoRemove(false);
+            return;
+        }
+        stop();
+    }
     PrivatePostgres(const PrivatePostgres &) = delete;
     PrivatePostgres &operator=(const PrivatePostgres &) = delete;
 
@@ -101,6 +112,24 @@ public:
                                        QStringLiteral("-w"), QStringLiteral("stop")});
     }
 
+    // Leaves the server running, and its folder in place, when the object goes.
+    void keepRunning() { m_keep = true; }
+    QString folder() const { return m_dir.path(); }
+    // Stops a server that keepRunning() left in `folder` and removes the folder.
+    static bool stopFolder(const QString &folder)
+    {
+        PrivatePostgres pg;
+        pg.m_bin = binFolder();
+        if (::geteuid() == 0)
+            pg.m_runAs = QStringLiteral("nobody");
+        pg.m_workDir = folder;
+        const bool stopped = pg.run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), folder + QStringLiteral("/data"),
+                                                              QStringLiteral("-m"), QStringLiteral("fast"),
+                                                              QStringLiteral("-w"), QStringLiteral("stop")});
+        QDir(folder).removeRecursively();
+        return stopped;
+    }
+
     int port() const { return m_port; }
     // The server in the form "host,port" that the connection services take.
     QString server() const { return QStringLiteral("127.0.0.1,%1").arg(m_port); }
@@ -135,7 +164,7 @@ private:
         } else {
             full = args;
         }
-        p.setWorkingDirectory(m_dir.path());
+        p.setWorkingDirectory(m_workDir.isEmpty() ? m_dir.path() : m_workDir);
         p.start(exe, full);
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return fail(program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll()));
@@ -149,11 +178,13 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_workDir;  // stopFolder(): the folder of a server started earlier
     QString m_bin;
     QString m_runAs;
     QString m_error;
     int m_port = 0;
     bool m_running = false;
+    bool m_keep = false;
 };
 
 }  // namespace kvtest

@@ -1,0 +1,39 @@
+#pragma once
+// Where the two engines of an account set (the encrypted file, a PostgreSQL server) want
+// different SQL text, the stores take it from here, so the difference is said once. Both
+// engines read everything else the same: "?" values, LIMIT, year()/month()/day()/format(),
+// case-insensitive text, like ... escape.
+#include "syscom/sqlcipher/DbConnection.h"
+
+#include <QString>
+
+namespace kv::sql {
+
+// "insert into <rest>" that adds nothing, without an error, when the row would repeat a unique
+// key (a counter another user created at the same moment).
+inline QString InsertIfAbsent(const vl::DbConnection &cn, const QString &rest)
+{
+    return cn.isServer() ? QStringLiteral("insert into %1 on conflict do nothing").arg(rest)
+                         : QStringLiteral("insert or ignore into %1").arg(rest);
+}
+
+// A column to order the rows of a table without a key in the order they were added.
+inline QString InsertionOrder(const vl::DbConnection &cn)
+{
+    return cn.isServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+// "a <op> b" true when both are equal or both are null.
+inline QString SameValue(const vl::DbConnection &cn)
+{
+    return cn.isServer() ? QStringLiteral("is not distinct from") : QStringLiteral("is");
+}
+
+// Lists the names of the indexes an account set holds.
+inline QString IndexNames(const vl::DbConnection &cn)
+{
+    return cn.isServer() ? QStringLiteral("select indexname from pg_indexes where schemaname=current_schema()")
+                         : QStringLiteral("select name from sqlite_master where type='index'");
+}
+
+}  // namespace kv::sql
