@@ -276,7 +276,7 @@ private Q_SLOTS:
         QFETCH(QString, uri);
         QFETCH(QString, inText);
         QFETCH(bool, wantsPassword);
-        const kv::CnnCheck check = kv::CheckConnection(uri + kv::PasswordClause());
+        const kv::CnnCheck check = kv::CheckConnection(uri);
         QVERIFY(!check.Ok);
         QVERIFY2(check.ErrText.contains(inText), qPrintable(check.ErrText));
         QCOMPARE(kv::FindTable(uri, QStringLiteral("ACustomOperation")), kv::TableCheck::Unopened);
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void databaseWithoutAccountSet()
     {
         const QString uri = kvtest::NewServerDatabase();
-        QVERIFY(kv::CheckConnection(uri + kv::PasswordClause()).Ok);
+        QVERIFY(kv::CheckConnection(uri).Ok);
         QCOMPARE(kv::FindTable(uri, QStringLiteral("ACustomOperation")), kv::TableCheck::Absent);
         kvtest::DropServerDatabase(uri);
     }
@@ -298,13 +298,13 @@ private Q_SLOTS:
         QUrl url(kvtest::ServerMaintenanceUri());
         url.setHost(QStringLiteral("localhost"));  // .pgpass names 127.0.0.1 only
         const QString uri = url.toString();
-        if (!kv::CheckConnection(uri + kv::PasswordClause()).Ok) {
+        if (!kv::CheckConnection(uri).Ok) {
             QVERIFY(vl::ServerWantsPassword(uri));
             vl::RememberServerPassword(uri, QStringLiteral("wrong"));
-            QVERIFY(!kv::CheckConnection(uri + kv::PasswordClause()).Ok);
+            QVERIFY(!kv::CheckConnection(uri).Ok);
             QVERIFY(vl::ServerWantsPassword(uri));
             vl::RememberServerPassword(uri, QString::fromLatin1(kvtest::PrivatePostgres::kPassword));
-            const kv::CnnCheck check = kv::CheckConnection(uri + kv::PasswordClause());
+            const kv::CnnCheck check = kv::CheckConnection(uri);
             QVERIFY2(check.Ok, qPrintable(check.ErrText));
             QVERIFY(!check.CnnStr.contains(QString::fromLatin1(kvtest::PrivatePostgres::kPassword)));
             vl::RememberServerPassword(uri, QString());
