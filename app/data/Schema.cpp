@@ -105,6 +105,8 @@ bool runAll(vl::DbConnection &cn, const QStringList &statements, QString &errTex
 
 bool writeVersion(vl::DbConnection &cn, int version, QString &errText)
 {
+    if (cn.isServer())
+        return WriteServerSchemaVersion(cn, version, errText);
     // A pragma takes no bound value; the number is the program's own.
     return runAll(cn, {QStringLiteral("PRAGMA user_version=%1").arg(version)}, errText);
 }
@@ -132,6 +134,8 @@ bool addIndexes(vl::DbConnection &cn, QString &errText)
 // program's year(), month() and day(), which no other tool can open or write. Now the dates are
 // ISO text, today's reminders are a range on prompt(rq) and birthdays are found by the stored
 // month and day (see DateConditions.h), on plain columns only.
+// A server account set keeps its dates in date and timestamp columns from the start, so there
+// only the month and day are added.
 bool datesAsText(vl::DbConnection &cn, QString &errText)
 {
     return runAll(cn,
@@ -230,6 +234,8 @@ int LatestSchemaVersion() { return SchemaSteps().constLast().version; }
 
 int SchemaVersion(vl::DbConnection &cn, QString &errText)
 {
+    if (cn.isServer())
+        return ServerSchemaVersion(cn, errText);
     const QVariant version = cn.scalar(QStringLiteral("PRAGMA user_version"));
     if (!version.isValid()) {
         errText = cn.errorText();
@@ -253,7 +259,10 @@ bool UpgradeSchema(vl::DbConnection &cn, QString &errText)
                 errText = cn.errorText();
                 return false;
             }
-            // Another instance may have applied it while this one waited for the write lock.
+            // Another instance may have applied it while this one waited for the write lock (a
+            // file's transaction takes it at once, a server's when asked).
+            if (cn.isServer() && !LockServerSchema(cn, errText))
+                return false;
             version = SchemaVersion(cn, errText);
             if (version < 0)
                 return false;
@@ -276,6 +285,8 @@ bool UpgradeSchema(vl::DbConnection &cn, QString &errText)
 
 bool NormaliseStoredDates(vl::DbConnection &cn, QString &errText)
 {
+    if (cn.isServer())
+        return SetServerBirthMonthDays(cn, errText);
     // format() and the GLOB patterns are this program's and SQLite's own: this runs on the
     // encrypted file only, which keeps dates as text (a server engine keeps them as dates).
     static const QString isoDate = QStringLiteral("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'");

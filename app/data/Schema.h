@@ -11,6 +11,12 @@
 // account set is the seed's eleven tables with every step applied, so it starts at the latest
 // version and old and new files end up alike.
 //
+// A server account set (PostgreSQL, see ServerSchema.h) goes through the same steps: its number
+// is the one row of the table kv_schema_version, and a second program upgrading it at the same
+// moment waits for the first. A step whose statements cannot be the same on both engines says
+// its server form itself (cn.isServer()): the server keeps dates in date and timestamp columns,
+// so step 2 only fills birthMonthDay there.
+//
 // Adding to the schema (new tables, columns or indexes only; the seed's tables and columns never
 // change meaning): append a step to the list in Schema.cpp with the next number, as a function
 // on the connection. Write it as plain SQL wherever SQL can say it ("create index if not exists",
@@ -49,7 +55,7 @@ const QList<SchemaStep> &SchemaSteps();
 // The version of a file with every step applied.
 int LatestSchemaVersion();
 
-// The version stored in the file (PRAGMA user_version), or -1 with `errText` set when it cannot
+// The version stored in the file (PRAGMA user_version; on a server kv_schema_version), or -1 with `errText` set when it cannot
 // be read.
 int SchemaVersion(vl::DbConnection &cn, QString &errText);
 
@@ -74,7 +80,8 @@ QList<QStringList> DeliveredLookupLists();
 // program's "2024-3-7", "2024/3/7 9:05") in ISO form and sets every customer's birthMonthDay from
 // birthDate; text that is no date is left as it is. The schema step of version 2 runs it once;
 // anything that writes dates other than through the program's stores (a tool, a test writing
-// rows directly) runs it afterwards.
+// rows directly) runs it afterwards. On a server, whose date columns hold dates, it only sets
+// birthMonthDay.
 bool NormaliseStoredDates(vl::DbConnection &cn, QString &errText);
 
 // Creates a new account-set file at `path` (which must not exist yet), at the latest version.

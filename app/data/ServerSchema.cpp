@@ -8,9 +8,8 @@ namespace kv {
 
 namespace {
 
-// The functions of a file's driver, written for the server. They are immutable, so the
-// indexes on year(), month() and day() can use them, and written in SQL so the server inlines
-// them into plain date arithmetic.
+// The functions of a file's driver, written for the server, in SQL so the server inlines them
+// into plain date arithmetic.
 const char *const kFunctions[] = {
     "create extension if not exists citext",
     "create or replace function year(timestamp) returns integer language sql immutable strict parallel safe"
@@ -102,6 +101,67 @@ QString ServerTableSql(const QString &fileTableSql)
     for (const Rule &rule : rules)
         sql.replace(rule.pattern, rule.replacement);
     return sql;
+}
+
+namespace {
+
+bool runAll(vl::DbConnection &cn, const QStringList &statements, QString &errText)
+{
+    for (const QString &sql : statements) {
+        if (!cn.exec(sql).isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ServerSchemaVersion(vl::DbConnection &cn, QString &errText)
+{
+    const QVariant present = cn.scalar(QStringLiteral("select to_regclass('kv_schema_version') is not null"));
+    if (!present.isValid()) {
+        errText = cn.errorText();
+        return -1;
+    }
+    if (!present.toBool())
+        return 0;  // an account set made before the server kept versions
+    const QVariant version = cn.scalar(QStringLiteral("select coalesce(max(version),0) from kv_schema_version"));
+    if (!version.isValid()) {
+        errText = cn.errorText();
+        return -1;
+    }
+    return version.toInt();
+}
+
+bool WriteServerSchemaVersion(vl::DbConnection &cn, int version, QString &errText)
+{
+    if (!runAll(cn,
+                {QStringLiteral("create table if not exists kv_schema_version (version integer not null)"),
+                 QStringLiteral("delete from kv_schema_version")},
+                errText))
+        return false;
+    if (!cn.exec(QStringLiteral("insert into kv_schema_version(version) values(?)"), {version}).isActive()) {
+        errText = cn.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool LockServerSchema(vl::DbConnection &cn, QString &errText)
+{
+    // A lock of the transaction, on a number of the program's own: it needs no table, so it also
+    // serves an account set that has no version table yet.
+    return runAll(cn, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLockKey)}, errText);
+}
+
+bool SetServerBirthMonthDays(vl::DbConnection &cn, QString &errText)
+{
+    return runAll(cn,
+                  {QStringLiteral("update Acustom set birthMonthDay=to_char(birthDate,'MM-DD')"
+                                  " where birthMonthDay is distinct from to_char(birthDate,'MM-DD')")},
+                  errText);
 }
 
 bool CreateServerFunctions(vl::DbConnection &cn, QString &errText)

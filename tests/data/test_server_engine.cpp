@@ -5,6 +5,7 @@
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"
+#include "app/data/ServerSchema.h"
 #include "support/PrivatePostgres.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
@@ -28,7 +29,8 @@ QStringList shapeOf(vl::DbConnection &cn)
     QStringList out;
     const QStringList tables = cn.database().tables();
     for (const QString &table : tables) {
-        if (table.startsWith(QLatin1String("sqlite_")))
+        // The engines' own bookkeeping: SQLite's tables, the server's schema version.
+        if (table.startsWith(QLatin1String("sqlite_")) || table == QLatin1String("kv_schema_version"))
             continue;
         const QSqlRecord record = cn.database().record(table);
         QStringList columns;
@@ -204,7 +206,8 @@ private Q_SLOTS:
         kvtest::DropServerDatabase(uri);
     }
 
-    // Today's reminders and birthdays find their rows through the indexes on the server too.
+    // Today's reminders and birthdays find their rows through the same plain indexes on the
+    // server; no index is built on a function.
     void dateConditionsUseTheIndexes()
     {
         const QString uri = kvtest::NewServerDatabase();
@@ -213,42 +216,76 @@ private Q_SLOTS:
         {
             vl::DbConnection cn(uri, QString());
             QVERIFY(cn.exec(QStringLiteral("set enable_seqscan to off")).isActive());
-            auto plan = [&cn](QString sql) {
-                // The values as the stores bind them; EXPLAIN itself takes none.
-                sql.replace(QStringLiteral("year(rq)=?"), QStringLiteral("year(rq)=2024"));
-                sql.replace(QStringLiteral("month(rq)=?"), QStringLiteral("month(rq)=3"));
-                sql.replace(QStringLiteral("day(rq)=?"), QStringLiteral("day(rq)=7"));
-                sql.replace(QStringLiteral("month(birthDate)=?"), QStringLiteral("month(birthDate)=3"));
-                sql.replace(QStringLiteral("day(birthDate)=?"), QStringLiteral("day(birthDate)=7"));
+            // EXPLAIN takes no bound values: the values the stores bind, written in.
+            auto plan = [&cn](QString sql, const QStringList &values) {
+                for (const QString &value : values)
+                    sql.replace(sql.indexOf(QLatin1Char('?')), 1, value);
                 QSqlQuery q = cn.exec(QStringLiteral("explain ") + sql);
                 QStringList lines;
                 while (q.next())
                     lines << q.value(0).toString();
                 return lines.join(QLatin1Char('\n'));
             };
-            const QString reminders = plan(QStringLiteral("select id from prompt where ") + kv::DayCondition());
-            QVERIFY2(reminders.contains(QLatin1String("ix_prompt_day")), qPrintable(reminders));
-            const QString birthdays = plan(QStringLiteral("select ID from Acustom where ") + kv::BirthdayCondition());
-            QVERIFY2(birthdays.contains(QLatin1String("ix_acustom_birthday")), qPrintable(birthdays));
+            const QString reminders = plan(QStringLiteral("select id from prompt where ") + kv::DayCondition(),
+                                           {QStringLiteral("date '2024-03-07'"), QStringLiteral("date '2024-03-08'")});
+            QVERIFY2(reminders.contains(QLatin1String("ix_prompt_rq")), qPrintable(reminders));
+            const QString birthdays
+                = plan(QStringLiteral("select ID from Acustom where ") + kv::BirthdayCondition(), {QStringLiteral("'03-07'")});
+            QVERIFY2(birthdays.contains(QLatin1String("ix_acustom_monthday")), qPrintable(birthdays));
+            const QVariant onFunctions = cn.scalar(QStringLiteral(
+                "select count(*) from pg_indexes where schemaname=current_schema() and indexdef ~ '(year|month|day|format)\\('"));
+            QCOMPARE(onFunctions.toInt(), 0);
         }
         kvtest::DropServerDatabase(uri);
     }
 
-    // A server account set made before an index existed gets it the first time it is opened.
-    void missingIndexAddedOnFirstOpen()
+    // A server account set made by an earlier version is brought up to date the first time the
+    // program opens it, as a file is: its version, the indexes it lacked, the birthdays' month
+    // and day. Version 0 is also a set made before the server kept a version at all.
+    void olderServerSetUpgradedOnFirstOpen_data()
     {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("dropVersionTable");
+        for (int v = 0; v < kv::LatestSchemaVersion(); ++v)
+            QTest::addRow("version %d", v) << v << false;
+        QTest::newRow("no version table") << 1 << true;
+    }
+    void olderServerSetUpgradedOnFirstOpen()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, dropVersionTable);
         const QString uri = kvtest::NewServerDatabase();
         QString err;
-        QVERIFY2(kv::CreateServerAccountSet(uri, kv::AccountSetContent::Empty, err), qPrintable(err));
         {
             vl::DbConnection cn(uri, QString());
-            QVERIFY(cn.exec(QStringLiteral("drop index ix_prompt_day")).isActive());
+            QVERIFY2(kv::CreateAccountSet(cn, kv::AccountSetContent::Empty, err, version), qPrintable(err));
+            QCOMPARE(kv::SchemaVersion(cn, err), version);
+            if (dropVersionTable)
+                QVERIFY(cn.exec(QStringLiteral("drop table kv_schema_version")).isActive());
+            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from pg_indexes where indexname='ix_acustom_number_name'")).toInt(),
+                     0);
+            QVERIFY(cn.exec(QStringLiteral("insert into Acustom(ID,name1,birthDate,birthday_prompt) values(?,?,?,?)"),
+                            {7, QStringLiteral("王五"), QDate(1990, 2, 28), QStringLiteral("Y")})
+                        .isActive());
+            // From version 2 on the program writes the month and day with the date.
+            if (version >= 2)
+                QVERIFY(cn.exec(QStringLiteral("update Acustom set birthMonthDay=? where ID=7"), {QStringLiteral("02-28")}).isActive());
         }
         kv::DataPath = uri;
         {
             auto cn = kv::OpenClientConnection();
             QVERIFY2(cn.isOpen(), qPrintable(cn.errorText()));
-            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from pg_indexes where indexname='ix_prompt_day'")).toInt(), 1);
+            QCOMPARE(kv::SchemaVersion(cn, err), kv::LatestSchemaVersion());
+            for (const char *index : {"ix_prompt_rq", "ix_acustom_monthday", "ix_acustom_number_name"})
+                QVERIFY2(cn.scalar(QStringLiteral("select count(*) from pg_indexes where indexname=?"), {QLatin1String(index)})
+                                 .toInt()
+                             == 1,
+                         index);
+            QCOMPARE(cn.scalar(QStringLiteral("select birthMonthDay from Acustom where ID=7")).toString(), QStringLiteral("02-28"));
+            QSqlQuery q = cn.exec(QStringLiteral("select ID from Acustom where ") + kv::BirthdayCondition(),
+                                  kv::MonthDayValues(QDate(2023, 2, 28)));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 7);
         }
         kv::DataPath.clear();
         kvtest::DropServerDatabase(uri);
