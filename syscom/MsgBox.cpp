@@ -97,6 +97,18 @@ QMessageBox::StandardButtons toQtButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
+QString KindName(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Exclamation: return QStringLiteral("警告");
+    case MsgIcon::Question: return QStringLiteral("请确认");
+    case MsgIcon::Critical: return QStringLiteral("错误");
+    case MsgIcon::Information:
+    case MsgIcon::None: break;
+    }
+    return QStringLiteral("提示");
+}
+
 // Room a window manager takes for the title bar's buttons and margins.
 constexpr int kTitleBarButtonsWidth = 130;
 
@@ -109,6 +121,9 @@ MsgAnswer showRealBox(const MsgRequest &request)
     QMessageBox box(toQtIcon(request.icon), title, request.text, toQtButtons(request.buttons),
                     QApplication::activeWindow());
     translateButtons(box);
+    // A screen reader names the box by its title; a box without one is named by its kind.
+    if (request.title.trimmed().isEmpty())
+        box.setAccessibleName(KindName(request.icon));
     // The window manager draws the title (often bold) beside its own buttons; a box sized for a
     // short text would show the title cut ("vorla…").
     QFont titleFont = box.font();

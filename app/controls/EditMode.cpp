@@ -203,6 +203,17 @@ EditMode::EditMode(QWidget *form, Buttons buttons, BoxPrefixes boxes)
 {
 }
 
+QString CommandName(const QString &caption, const QString &subject)
+{
+    return caption + QStringLiteral("（") + subject + QStringLiteral("）");
+}
+
+void EditMode::nameCommandsFor(const QString &subject)
+{
+    m_subject = subject;
+    set(m_state);
+}
+
 void EditMode::allow(bool edit, bool remove)
 {
     if (!browsing())
@@ -227,6 +238,12 @@ void EditMode::set(EditState state)
         m_buttons.remove->setEnabled(browsing);
     m_buttons.save->setEnabled(!browsing);
     SetEditable(m_form, !browsing, m_boxes);
+    if (!m_subject.isEmpty()) {
+        for (QPushButton *b : {m_buttons.add, m_buttons.edit, m_buttons.save, m_buttons.remove}) {
+            if (b)
+                b->setAccessibleName(CommandName(b->text(), m_subject));
+        }
+    }
     if (saveHadFocus && !m_buttons.save->isEnabled() && m_buttons.add->isEnabled())
         m_buttons.add->setFocus(Qt::OtherFocusReason);
     Q_EMIT changed(state);

@@ -76,6 +76,11 @@ public:
     void allow(bool edit, bool remove);
     bool browsing() const { return m_state == EditState::Browse; }
 
+    // Where a form has two rows of the same commands (the customer and its business records),
+    // the buttons' accessible names say whose they are: "新增（客户）", "取消（客户）", following
+    // the captions of each mode.
+    void nameCommandsFor(const QString &subject);
+
     void clearBoxes() const { ClearBoxes(m_form, m_boxes); }
     const BoxPrefixes &boxes() const { return m_boxes; }
 
@@ -87,7 +92,11 @@ private:
     Buttons m_buttons;
     BoxPrefixes m_boxes;
     EditState m_state = EditState::Browse;
+    QString m_subject;
 };
+
+// The accessible name of a command of `subject`'s row: "保存（客户）".
+QString CommandName(const QString &caption, const QString &subject);
 
 // Escape, 关闭 and the close box of a form while a record is being added or edited (`editing`
 // says whether one is): asks whether to save the typing (是: `save` runs, and the form may close

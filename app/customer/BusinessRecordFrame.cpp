@@ -30,6 +30,7 @@
 namespace {
 
 const QString kSettingsApp = QStringLiteral("Talvory");
+const QString kSubject = QStringLiteral("业务往来");
 const QString kSettingsSection = QStringLiteral("FrmCustom");
 // The width every column had before columns fitted their content: a stored width of exactly
 // this is that old default, not the user's choice.
@@ -106,6 +107,15 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     connect(Cmd_delete2, &QPushButton::clicked, this, &BusinessRecordFrame::deleteRecord);
     connect(Cmd_close2, &QPushButton::clicked, this, &BusinessRecordFrame::closeRequested);
     m_edit = new kv::EditMode(this, {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2}, kv::BusinessRecordBoxes());
+    // Screen readers tell these commands and boxes from the customer's of the same captions.
+    m_edit->nameCommandsFor(kSubject);
+    Cmd_close2->setAccessibleName(kv::CommandName(Cmd_close2->text(), kSubject));
+    const std::pair<QWidget *, QString> sameCaptions[] = {{BcmBTelZyd, QStringLiteral("重要度")},
+                                                          {BcmBTelMyd, QStringLiteral("满意度")},
+                                                          {BcmbTelYhd, QStringLiteral("友好度")},
+                                                          {BTxt_nr, QStringLiteral("备注")}};
+    for (const auto &[box, caption] : sameCaptions)
+        box->setAccessibleName(kSubject + caption);
     // No other record can be chosen while one is added or edited.
     connect(m_edit, &kv::EditMode::changed, this, [this](kv::EditState state) { LVw1->setEnabled(state == kv::EditState::Browse); });
     m_edit->set(kv::EditState::Browse);

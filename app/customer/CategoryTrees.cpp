@@ -62,14 +62,14 @@ CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
     TVw1 = newTree("TVw1", form);
     TVw1->setModel(m_customers);
     TVw1->setToolTip(QStringLiteral("点击右键增加、删除或编辑子类别"));
-    TVw1->setAccessibleName(QStringLiteral("客户类别"));
+    TVw1->setAccessibleName(QStringLiteral("客户类别和客户"));
     TVw1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     Frame3 = new QGroupBox(QStringLiteral("客户类别"), form);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     tvwCLass = newTree("tvwCLass", Frame3);
     tvwCLass->setModel(m_checks);
-    tvwCLass->setAccessibleName(QStringLiteral("客户类别"));
+    tvwCLass->setAccessibleName(QStringLiteral("客户所属类别"));
     tvwCLass->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *frameLayout = new QVBoxLayout(Frame3);
     frameLayout->addWidget(tvwCLass);

@@ -114,6 +114,7 @@ QWidget *CustomerTabs::customerPage()
     Txt_Yb = grid.add("Txt_Yb", QStringLiteral("邮编"), new QLineEdit(page));
     cmbKhly = grid.add("cmbKhly", QStringLiteral("客户来源"), newCombo(page));
     Txt_bz = grid.add("Txt_bz", QStringLiteral("备注"), new QLineEdit(page), true);
+    Txt_bz->setAccessibleName(QStringLiteral("客户备注"));
     grid.finish();
     return page;
 }
@@ -148,6 +149,10 @@ QWidget *CustomerTabs::ratingPage()
     cmbYhd = grid.add("cmbYhd", QStringLiteral("友好度"), newCombo(page));
     TxtZhpj = grid.add("TxtZhpj", QStringLiteral("评价"), new QPlainTextEdit(page), true);
     TxtZhpj->setTabChangesFocus(true);  // Tab moves on; Enter starts a new line
+    // The business records have boxes of the same captions: screen readers tell them apart.
+    cmbZyd->setAccessibleName(QStringLiteral("客户重要度"));
+    cmbMyd->setAccessibleName(QStringLiteral("客户满意度"));
+    cmbYhd->setAccessibleName(QStringLiteral("客户友好度"));
     grid.finish();
     return page;
 }

@@ -150,6 +150,9 @@ void FrmCustom::buildControls()
     // The customer's boxes lock and unlock with the mode.
     m_edit = new kv::EditMode(SSTab1, {Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete});
     connect(m_edit, &kv::EditMode::changed, this, &FrmCustom::modeChanged);
+    // Screen readers tell the customer's commands from the business records' ones.
+    m_edit->nameCommandsFor(QStringLiteral("客户"));
+    Cmd_close->setAccessibleName(kv::CommandName(Cmd_close->text(), QStringLiteral("客户")));
     SSTab1->Txt_Name1->installEventFilter(this);
 
     installShortcuts();

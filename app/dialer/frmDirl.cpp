@@ -65,7 +65,8 @@ frmDirl::frmDirl(QWidget *parent) : QDialog(parent)
     Label1 = kv::makeLabel("Label1", QStringLiteral("如果拨号失败，请检查电话线是否与电脑连接好"), this);
     Lblmessage = kv::makeLabel("Lblmessage", QString(), this);
     Lblmessage->setWordWrap(true);
-    Lblmessage->setAccessibleName(QStringLiteral("状态"));
+    // The status text itself is the accessible name (read and announced as it changes).
+    Lblmessage->setAccessibleDescription(QStringLiteral("状态"));
 
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(Txttel, 1);

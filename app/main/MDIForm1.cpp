@@ -223,6 +223,9 @@ void MDIForm1::createToolbar()
         }
         connect(action, &QAction::triggered, this, b.command);
     }
+    // The button that shows the buttons a narrow window has no room for.
+    if (auto *more = Toolbar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("更多工具按钮"));
 }
 
 void MDIForm1::createPanels()

@@ -89,9 +89,12 @@ void txnrset::buildControls()
     Chk_full->setObjectName(QStringLiteral("Chk_full"));
     Label2 = kv::makeLabel("Label2", QStringLiteral("指定客户"), fram);
     Lbl_wldw = kv::makeLabel("Lbl_wldw", QString(), fram);
-    Lbl_wldw->setAccessibleName(Label2->text());
+    // The label's text (the customer's name) is its accessible name, so screen readers read it
+    // and hear it change; what it stands for is its description.
+    Lbl_wldw->setAccessibleDescription(Label2->text());
     Lbl_wldw->setMinimumWidth(160);
     Lbl_wldw->setFrameShape(QFrame::StyledPanel);
+    setCustomer(QString(), 0);
     auto *customer = new QHBoxLayout(fram);
     customer->addWidget(Label2);
     customer->addWidget(Lbl_wldw, 1);
@@ -196,6 +199,8 @@ void txnrset::modeChanged(kv::EditState state)
 void txnrset::setCustomer(const QString &name, qint64 id)
 {
     Lbl_wldw->setText(name);
+    // An empty label would be read by the name of its frame ("客户").
+    Lbl_wldw->setAccessibleName(name.isEmpty() ? QStringLiteral("未指定") : QString());
     m_customerId = id;
 }
 

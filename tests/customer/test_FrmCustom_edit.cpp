@@ -8,7 +8,9 @@
 #include "app/customer/CustomerTabs.h"
 #include "syscom/input/EnterCntral.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QTabBar>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeySequence>
@@ -603,6 +605,49 @@ private Q_SLOTS:
         else if (button("Cmd_add2")->text() == QStringLiteral("取消"))
             seen = QStringLiteral("record adding");
         QCOMPARE(seen, outcome);
+    }
+
+    // What a screen reader reads for each control (through Qt's accessibility interface).
+    static QString readName(QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+
+    // Every control the keyboard reaches has a name of its own: the two rows of commands, the
+    // two trees and the boxes the customer and its business records both have are told apart,
+    // and the command names follow the captions of each mode.
+    void screenReaderNamesTellControlsApart()
+    {
+        QMap<QString, QStringList> byName;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+                                 || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                                 || qobject_cast<QAbstractItemView *>(w);
+            QWidget *owner = w->parentWidget();
+            // The parts of a combo box, date box or tab strip belong to it (a combo box's list is a
+            // window of its own); Qt's own helpers are not the form's.
+            if (!control || w->focusPolicy() == Qt::NoFocus || w->window() != form.get() || qobject_cast<QComboBox *>(owner)
+                || qobject_cast<QAbstractSpinBox *>(owner) || qobject_cast<QTabBar *>(owner)
+                || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            byName[readName(w)] << w->objectName();
+        }
+        QStringList duplicates;
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+            if (it.key().isEmpty() || it.value().size() > 1)
+                duplicates << it.key() + QLatin1Char('=') + it.value().join(u',');
+        }
+        QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1String("; "))));
+
+        const QList<QPair<const char *, QString>> expected = {
+            {"Cmd_add", "新增（客户）"},         {"Cmd_add2", "新增（业务往来）"},   {"Cmd_saveuser", "保存（客户）"},
+            {"Cmd_save2", "保存（业务往来）"},   {"Cmd_close", "关闭（客户）"},      {"Cmd_close2", "关闭（业务往来）"},
+            {"TVw1", "客户类别和客户"},         {"tvwCLass", "客户所属类别"},       {"cmbZyd", "客户重要度"},
+            {"BcmBTelZyd", "业务往来重要度"},   {"Txt_bz", "客户备注"},             {"BTxt_nr", "业务往来备注"},
+            {"Txt_Name1", "名称"},
+        };
+        for (const auto &[name, read] : expected)
+            QCOMPARE(readName(control(name)), read);
+        click("Cmd_add");
+        QCOMPARE(readName(control("Cmd_add")), QStringLiteral("取消（客户）"));
+        QCOMPARE(readName(control("Cmd_add2")), QStringLiteral("新增（业务往来）"));
     }
 
     // A customer added by keyboard alone: Ctrl+N, the code, Enter, the name, Ctrl+L to the

@@ -6,6 +6,7 @@
 #include "app/dialer/frmDirl.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +50,16 @@ class TestFrmDirl : public QObject
     QPushButton *dialButton() const { return control<QPushButton>("DialButton"); }
     QPushButton *cancelButton() const { return control<QPushButton>("CancellButton"); }
     QPushButton *quitButton() const { return control<QPushButton>("QuitButton"); }
-    QString status() const { return control<QLabel>("Lblmessage")->text(); }
+    // The status line as shown; a screen reader must read the same (its accessible name).
+    QString status() const
+    {
+        QLabel *label = control<QLabel>("Lblmessage");
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+        if (read->text(QAccessible::Description) != QStringLiteral("状态"))
+            return QStringLiteral("<not described as 状态>");
+        const QString name = read->text(QAccessible::Name);
+        return name == label->text() ? name : QStringLiteral("<read as: ") + name + QLatin1Char('>');
+    }
 
     // A dialog on the scripted modem with the clock in the test's hands.
     void openDialog(const QString &phoneList = kCustomerList)

@@ -11,6 +11,7 @@
 #include "syscom/files/Comm_oper.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QFile>
@@ -299,6 +300,10 @@ private Q_SLOTS:
             QCOMPARE(button->accessibleName(), a->text());
         }
         QCOMPARE(buttons, (QStringList{"toolTxsz=提醒设置", "toolKhgl=客户管理", "kclose=关闭当前窗体", "toolExit=退出"}));
+        // The button for the buttons a narrow window cannot show (a check box to screen readers).
+        auto *more = toolbar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(more);
+        QCOMPARE(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name), QStringLiteral("更多工具按钮"));
     }
 
     void navigationFromDeliveredAccountSet()

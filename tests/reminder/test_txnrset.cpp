@@ -8,6 +8,7 @@
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/txnrset.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -227,6 +228,10 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(form.Lbl_wldw->text(), customerShown);
+        // A screen reader reads the customer shown, and what the label stands for.
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(form.Lbl_wldw);
+        QCOMPARE(read->text(QAccessible::Name), customerShown.isEmpty() ? QStringLiteral("未指定") : customerShown);
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("指定客户"));
         form.Cmd_saveuser->click();
         QVERIFY(messages.messages.isEmpty());
         QCOMPARE(data->storedReminder(6), QStringLiteral("6|%1|新的提醒|2026-06-01").arg(stored));

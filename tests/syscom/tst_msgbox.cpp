@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QMessageBox>
 
 class TestMsgBox : public QObject
@@ -42,6 +43,37 @@ private slots:
         shown.sort();
         texts.sort();
         QCOMPARE(shown, texts);
+    }
+
+    // A screen reader names a box by its title; boxes shown without one are named by their kind,
+    // while the title bar stays as the caller asked.
+    void boxesHaveAName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("titled") << QStringLiteral("Vorland软件") << int(vl::MsgIcon::Information) << QStringLiteral("Vorland软件");
+        QTest::newRow("no title, information") << QString() << int(vl::MsgIcon::Information) << QStringLiteral("提示");
+        QTest::newRow("no title, none") << QString() << int(vl::MsgIcon::None) << QStringLiteral("提示");
+        QTest::newRow("no title, question") << QString() << int(vl::MsgIcon::Question) << QStringLiteral("请确认");
+        QTest::newRow("no title, exclamation") << QString() << int(vl::MsgIcon::Exclamation) << QStringLiteral("警告");
+    }
+
+    void boxesHaveAName()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QString, name);
+        QString read;
+        QString shownTitle;
+        kvtest::onNextModal([&](QWidget *dialog) {
+            read = QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name);
+            shownTitle = dialog->windowTitle();
+            qobject_cast<QMessageBox *>(dialog)->buttons().constFirst()->click();
+        });
+        vl::MsgBox(QStringLiteral("消息"), vl::MsgButtons::Ok, vl::MsgIcon(icon), title.isEmpty() ? vl::kNoTitle : title);
+        QCOMPARE(read, name);
+        QCOMPARE(shownTitle.trimmed(), title);
     }
 };
 
