@@ -1,7 +1,5 @@
 #include "app/maintenance/DataRestore.h"
 
-#include "app/controls/FormControls.h"
-#include "app/maintenance/PathChoice.h"
 #include "app/maintenance/ConnectionCheck.h"
 #include "app/controls/MouseState.h"
 #include "app/data/ProgramEvents.h"
@@ -10,12 +8,7 @@
 #include "syscom/sqlcipher/AccountSetCopy.h"
 #include "syscom/MsgBox.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -38,41 +31,20 @@ bool sameAccountSet(const QString &source, const QString &target)
 
 }  // namespace
 
-DataRestore::DataRestore(QWidget *parent) : CopyDialog(parent)
+DataRestore::DataRestore(QWidget *parent)
+    : AccountSetFileDialog("DataRestore",
+                           {kTitle + QStringLiteral("-----数据恢复"), QStringLiteral("已备份的文件路径"),
+                            QStringLiteral("选择您已经备份的文件"), QStringLiteral("确定恢复"), QStringLiteral("取消恢复"),
+                            QStringLiteral("请您选择备份文件"), QStringLiteral("(ACCESS文件)*.DLL|*.DLL")},
+                           EnterInPath::Ignored, parent)
 {
-    setObjectName(QStringLiteral("DataRestore"));
-    setWindowTitle(kTitle + QStringLiteral("-----数据恢复"));
-    setWindowIcon(QApplication::windowIcon());
-
-    const kv::PathControls c = kv::MakePathControls(this, QStringLiteral("已备份的文件路径"), QStringLiteral("选择您已经备份的文件"),
-                                                    QStringLiteral("确定恢复"), QStringLiteral("取消恢复"));
-    std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Cmd_select, 0, 1);
-    grid->addWidget(Txt_path, 1, 0, 1, 2);
-    grid->addWidget(Cmd_sure, 2, 0);
-    grid->addWidget(Cmd_exit, 2, 1);
-
-    connect(Cmd_select, &QPushButton::clicked, this, &DataRestore::chooseFile);
-    connect(Cmd_sure, &QPushButton::clicked, this, &DataRestore::restore);
-    connect(Cmd_exit, &QPushButton::clicked, this, &DataRestore::reject);
 }
-
-void DataRestore::chooseFile()
-{
-    kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择备份文件"),
-                                  QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), QString()});
-}
-
-void DataRestore::setBackupPath(const QString &path) { Txt_path->setText(path); }
 
 void DataRestore::restore()
 {
     if (copying())
         return;
-    const QString source = kv::PathInBox(Txt_path);
+    const QString source = chosenPath();
     const QString target = kv::DataPath;
     if (source.isEmpty()) {
         inform(QStringLiteral("请您选择备份文件！"));

@@ -1,31 +1,19 @@
 #pragma once
 // Restore: replaces the account set in use by a backup file, then ends the program.
-#include "app/maintenance/CopyDialog.h"
+#include "app/maintenance/AccountSetFileDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class DataRestore : public CopyDialog
+class DataRestore : public kv::AccountSetFileDialog
 {
     Q_OBJECT
 public:
     explicit DataRestore(QWidget *parent = nullptr);
 
-    // Asks for the backup file with the open dialog and puts the chosen path into Txt_path.
-    void chooseFile();
     // Puts a backup chosen elsewhere (the file the program was started with) into Txt_path.
-    void setBackupPath(const QString &path);
-    // Checks the backup in Txt_path, asks, and replaces the account set in use by it. After a
-    // restore the dialog closes and reports kv::ProgramEvents::accountSetReplaced.
+    void setBackupPath(const QString &path) { setPathText(path); }
+    // 确定恢复: checks the backup in Txt_path, asks, and replaces the account set in use by it.
+    // After a restore the dialog closes and reports kv::ProgramEvents::accountSetReplaced.
+    void confirm() override { restore(); }
     void restore();
-
-private:
-    QLabel *Label1 = nullptr;
-    QPushButton *Cmd_select = nullptr;
-    QLineEdit *Txt_path = nullptr;
-    QPushButton *Cmd_sure = nullptr;
-    QPushButton *Cmd_exit = nullptr;
 };
 
 namespace kv {

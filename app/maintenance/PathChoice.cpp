@@ -1,28 +1,13 @@
 #include "app/maintenance/PathChoice.h"
 
-#include "app/controls/FormControls.h"
 #include "syscom/files/AppPaths.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace kv {
-
-PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, const QString &chooseCaption,
-                              const QString &sureCaption, const QString &exitCaption)
-{
-    PathControls c;
-    c.label = makeLabel("Label1", labelCaption, dialog);
-    c.choose = makeButton("Cmd_select", chooseCaption, dialog);
-    c.path = makeLineEdit("Txt_path", dialog, c.label);
-    c.path->setMinimumWidth(420);
-    c.sure = makeButton("Cmd_sure", sureCaption, dialog);
-    c.exit = makeButton("Cmd_exit", exitCaption, dialog);
-    return c;
-}
 
 QString PathInBox(const QLineEdit *box)
 {

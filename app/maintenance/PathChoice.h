@@ -1,29 +1,14 @@
 #pragma once
 // The path box of the dialogs that name one account-set file (default account set, restore,
-// backup): its controls, made in one place, and the file dialog that fills it.
+// backup): the file it names and the file dialog that fills it.
 //
 // Usage:
-//   const kv::PathControls c = kv::MakePathControls(this, "label", "choose…", "确定", "取消");
-//   connect(c.choose, &QPushButton::clicked, this, [this] { kv::ChooseFileInto(Txt_path, request); });
+//   connect(Cmd_select, &QPushButton::clicked, this, [this] { kv::ChooseFileInto(Txt_path, request); });
 #include "syscom/MsgBox.h"
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace kv {
-
-struct PathControls {
-    QLabel *label = nullptr;       // Label1, the buddy of the path box
-    QPushButton *choose = nullptr;  // Cmd_select
-    QLineEdit *path = nullptr;     // Txt_path
-    QPushButton *sure = nullptr;   // Cmd_sure
-    QPushButton *exit = nullptr;   // Cmd_exit
-};
-
-PathControls MakePathControls(QWidget *dialog, const QString &labelCaption, const QString &chooseCaption,
-                              const QString &sureCaption, const QString &exitCaption);
 
 // The file the path typed in `box` names: blanks around it removed, a relative path taken from the
 // program folder (never the current directory). Empty when the box is.

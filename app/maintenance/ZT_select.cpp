@@ -1,21 +1,13 @@
 #include "app/maintenance/ZT_select.h"
 
-#include "app/controls/EnterKeys.h"
-#include "app/controls/FormControls.h"
 #include "app/controls/MouseState.h"
 #include "app/maintenance/ConnectionCheck.h"
-#include "app/maintenance/PathChoice.h"
 #include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -25,41 +17,19 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
-ZT_select::ZT_select(QWidget *parent) : QDialog(parent)
+ZT_select::ZT_select(QWidget *parent)
+    : AccountSetFileDialog("ZT_select",
+                           {QStringLiteral("设置默认帐套"), QStringLiteral("设置默认帐套路径"),
+                            QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"), QStringLiteral("确定"),
+                            QStringLiteral("取消"), QStringLiteral("请您选择帐套"), QStringLiteral("(ACCESS文件)*.dll|*.dll"),
+                            QStringLiteral("帐套文件，或服务器帐套 postgresql://用户@主机:端口/数据库")},
+                           EnterInPath::Confirms, parent)
 {
-    setObjectName(QStringLiteral("ZT_select"));
-    setWindowTitle(QStringLiteral("设置默认帐套"));
-
-    const kv::PathControls c = kv::MakePathControls(
-        this, QStringLiteral("设置默认帐套路径"), QStringLiteral("选择默认帐套，例如将“我的帐本.mdb”设置成系统默认使用的数据库"),
-        QStringLiteral("确定"), QStringLiteral("取消"));
-    std::tie(Label1, Cmd_select, Txt_path, Cmd_sure, Cmd_exit) = std::tie(c.label, c.choose, c.path, c.sure, c.exit);
-    // A focused button takes Enter; in the path box Enter confirms the path typed there.
-    kv::EnterKeys::of(this)->pressesFocusedButton(Cmd_sure);
-    Txt_path->setPlaceholderText(QStringLiteral("帐套文件，或服务器帐套 postgresql://用户@主机:端口/数据库"));
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Cmd_select, 0, 0, 1, 3);
-    grid->addWidget(Label1, 1, 0);
-    grid->addWidget(Txt_path, 1, 1, 1, 2);
-    grid->addWidget(Cmd_sure, 2, 1);
-    grid->addWidget(Cmd_exit, 2, 2);
-
-    connect(Cmd_select, &QPushButton::clicked, this, &ZT_select::chooseFile);
-    connect(Cmd_sure, &QPushButton::clicked, this, &ZT_select::confirm);
-    connect(Cmd_exit, &QPushButton::clicked, this, &QDialog::reject);
-
     // Prefill: the configured account set, else the delivered one.
     if (QFileInfo::exists(kv::DefaultIniPath()))
-        Txt_path->setText(Comm_oper().GetINI(kv::DefaultIniPath(), QStringLiteral("Norwent"), QStringLiteral("Dfile"), QString()).trimmed());
+        setPathText(Comm_oper().GetINI(kv::DefaultIniPath(), QStringLiteral("Norwent"), QStringLiteral("Dfile"), QString()).trimmed());
     else if (QFileInfo::exists(kv::DeliveredAccountSet()))
-        Txt_path->setText(kv::DeliveredAccountSet());
-}
-
-void ZT_select::chooseFile()
-{
-    kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, QStringLiteral("请您选择帐套"),
-                                  QStringLiteral("(ACCESS文件)*.dll|*.dll"), QString()});
+        setPathText(kv::DeliveredAccountSet());
 }
 
 void ZT_select::confirm()
@@ -67,7 +37,7 @@ void ZT_select::confirm()
     kv::BusyGuard busy;
     // The full path is what gets checked and stored, so the setting means the same file whatever
     // folder the program starts from.
-    const QString path = kv::PathInBox(Txt_path);
+    const QString path = chosenPath();
     if (path.isEmpty()) {
         kv::NormalPointer();
         inform(QStringLiteral("请您选择帐套！"));

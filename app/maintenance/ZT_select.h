@@ -1,12 +1,8 @@
 #pragma once
 // The default account set: which account-set file start-up opens.
-#include <QDialog>
+#include "app/maintenance/AccountSetFileDialog.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class ZT_select : public QDialog
+class ZT_select : public kv::AccountSetFileDialog
 {
     Q_OBJECT
 public:
@@ -14,13 +10,5 @@ public:
 
     // Checks the path in Txt_path and, when it is an account set, writes it to the INI file and
     // accepts the dialog. Messages tell the user why not otherwise.
-    void confirm();
-    void chooseFile();
-
-private:
-    QLabel *Label1 = nullptr;
-    QPushButton *Cmd_select = nullptr;
-    QLineEdit *Txt_path = nullptr;
-    QPushButton *Cmd_sure = nullptr;
-    QPushButton *Cmd_exit = nullptr;
+    void confirm() override;
 };
