@@ -1,6 +1,7 @@
 #include "app/customer/CategoryStore.h"
 
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
@@ -15,12 +16,13 @@ namespace kv {
 Outcome CategoryStore::categories(QList<CategoryRow> &out)
 {
     out.clear();
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,parentid,code,mc from CustomLb order by id"));
+    namespace C = CategoryColumn;
+    QSqlQuery q = m_cn.exec(kCategoryTable.selectSql() + QStringLiteral(" order by ") + C::id);
     if (!q.isActive())
         return fail();
+    const RowReader row(q);
     while (q.next())
-        out.append(CategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                               q.value(3).toString()});
+        out.append(CategoryRow{row.number(C::id), row.number(C::parentid), row.text(C::code), row.text(C::mc)});
     return Outcome::Done;
 }
 
@@ -122,7 +124,8 @@ Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
     const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("customLb"));
     if (!id)
         return fail();
-    if (!m_cn.exec(QStringLiteral("insert into customLb(parentId,id,mc) values(?,?,?)"), {parentId, *id, name}).isActive())
+    namespace C = CategoryColumn;
+    if (!m_cn.exec(kCategoryTable.insertSql({C::parentid, C::id, C::mc}), {parentId, *id, name}).isActive())
         return fail();
     if (!tx.commit())
         return fail();
@@ -132,7 +135,7 @@ Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
 
 Outcome CategoryStore::rename(qint64 id, const QString &name)
 {
-    QSqlQuery q = m_cn.exec(QStringLiteral("update customLb set mc=? where id=?"), {name, id});
+    QSqlQuery q = m_cn.exec(kCategoryTable.updateSql({CategoryColumn::mc}), {name, id});
     if (!q.isActive())
         return fail();
     return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;

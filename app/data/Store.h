@@ -27,6 +27,7 @@ enum class Outcome {
     Dangling,   // a row the new data would refer to (a parent, a customer) does not exist: nothing written
     Duplicate,  // another row already holds the name or code: nothing written
     InUse,      // other rows still need the row: nothing removed
+    Refused,    // a value to check against the stored one (a password) does not match: nothing written
     Failed,     // the engine refused: errorText() tells why
 };
 

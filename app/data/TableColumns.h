@@ -1,6 +1,6 @@
 #pragma once
-// The tables whose whole rows the stores read and write, each declared once: its name, its key
-// and its other columns in the order of the table. The stores build their select, insert and
+// The tables the stores read and write, each declared once: its name, its key, its other columns
+// in the order of the table, and the most characters each text column takes from a box. The stores build their select, insert and
 // update statements from these declarations and read the rows by column name (RowReader), so a
 // column is named in one place only.
 //
@@ -22,33 +22,57 @@
 
 namespace kv {
 
+// The limit of a lookup-list entry and of the columns it fills.
+inline constexpr int kLookupTextLimit = 50;
+// The limit of a free text in a one-line box (remarks, a reminder's message): the most a
+// spreadsheet cell holds, so an exported workbook never cuts it.
+inline constexpr int kLongTextLimit = 32767;
+
 struct TableColumns {
     QString table;
     QString key;
     QStringList columns;  // every column but the key, in the order of the table
+    // The most characters the program's boxes take for a text column (kv::LimitText); a text
+    // column not listed takes any length. A longer text written by other means is shown and kept
+    // as it is.
+    QHash<QString, int> textLimits = {};
+
+    // The limit of `column`, 0 when it takes any length.
+    int textLimit(const QString &column) const { return textLimits.value(column, 0); }
 
     // "ID,number1,name1,...": the key, then the columns.
-    QString selectList() const { return key + QLatin1Char(',') + columns.join(QLatin1Char(',')); }
+    QString selectList() const { return (QStringList{key} + columns).join(QLatin1Char(',')); }
     // "select ID,number1,... from Acustom"
-    QString selectSql() const { return QStringLiteral("select ") + selectList() + QStringLiteral(" from ") + table; }
+    QString selectSql() const { return selectSql(QStringList{key} + columns); }
+    // "select <names> from <table>"
+    QString selectSql(const QStringList &names) const
+    {
+        return QStringLiteral("select ") + names.join(QLatin1Char(',')) + QStringLiteral(" from ") + table;
+    }
     // "insert into Acustom(ID,number1,...) values(?,...)": binds the key first, then the columns.
-    QString insertSql() const
+    QString insertSql() const { return insertSql(QStringList{key} + columns); }
+    // "insert into <table>(<names>) values(?,...)": binds the values of `names` in their order.
+    QString insertSql(const QStringList &names) const
     {
         QStringList marks;
-        for (qsizetype i = 0; i <= columns.size(); ++i)
+        for (qsizetype i = 0; i < names.size(); ++i)
             marks << QStringLiteral("?");
-        return QStringLiteral("insert into ") + table + QLatin1Char('(') + selectList() + QStringLiteral(") values(")
-            + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        return QStringLiteral("insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
+            + QStringLiteral(") values(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     // "update Acustom set number1=?,... where ID=?": binds the columns first, the key last.
-    QString updateSql() const
+    QString updateSql() const { return updateSql(columns); }
+    // "update <table> set <names>=? where <key>=?": binds the values of `names`, the key last.
+    QString updateSql(const QStringList &names) const
     {
         QStringList sets;
-        for (const QString &column : columns)
+        for (const QString &column : names)
             sets << column + QStringLiteral("=?");
         return QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
             + QStringLiteral(" where ") + key + QStringLiteral("=?");
     }
+    // "delete from <table> where <key>=?"
+    QString deleteSql() const { return QStringLiteral("delete from ") + table + QStringLiteral(" where ") + key + QStringLiteral("=?"); }
 };
 
 // The columns of Acustom (customers).
@@ -91,6 +115,15 @@ inline const TableColumns kCustomerTable{
      CustomerColumn::myd,     CustomerColumn::yhd,     CustomerColumn::khly,      CustomerColumn::zhpj,
      CustomerColumn::QQ,      CustomerColumn::msn,     CustomerColumn::birthDate, CustomerColumn::birthday_prompt,
      CustomerColumn::birthMonthDay},
+    // zhpj (a box of several lines) takes any length.
+    {{CustomerColumn::number1, 50}, {CustomerColumn::name1, 100}, {CustomerColumn::jm, 100},
+     {CustomerColumn::jc, 50},      {CustomerColumn::address, 200}, {CustomerColumn::tel1, 50},
+     {CustomerColumn::tel2, 50},    {CustomerColumn::tel3, 50},     {CustomerColumn::mobile, 50},
+     {CustomerColumn::homeTel, 50}, {CustomerColumn::fax, 50},      {CustomerColumn::email, 100},
+     {CustomerColumn::yb, 20},      {CustomerColumn::lxr, 50},      {CustomerColumn::bz, kLongTextLimit},
+     {CustomerColumn::zyd, kLookupTextLimit}, {CustomerColumn::myd, kLookupTextLimit},
+     {CustomerColumn::yhd, kLookupTextLimit}, {CustomerColumn::khly, kLookupTextLimit},
+     {CustomerColumn::QQ, 50},      {CustomerColumn::msn, 100}},
 };
 
 // The columns of ACustomOperation (business records).
@@ -115,6 +148,97 @@ inline const TableColumns kBusinessRecordTable{
     {BusinessRecordColumn::Custom_Id, BusinessRecordColumn::rq, BusinessRecordColumn::manager,
      BusinessRecordColumn::lx, BusinessRecordColumn::zyd, BusinessRecordColumn::myd, BusinessRecordColumn::yhd,
      BusinessRecordColumn::nr, BusinessRecordColumn::je, BusinessRecordColumn::ywlx, BusinessRecordColumn::qtjg},
+    // nr (a box of several lines) takes any length.
+    {{BusinessRecordColumn::manager, kLookupTextLimit}, {BusinessRecordColumn::lx, kLookupTextLimit},
+     {BusinessRecordColumn::zyd, kLookupTextLimit}, {BusinessRecordColumn::myd, kLookupTextLimit},
+     {BusinessRecordColumn::yhd, kLookupTextLimit}, {BusinessRecordColumn::ywlx, kLookupTextLimit},
+     {BusinessRecordColumn::qtjg, kLookupTextLimit}},
+};
+
+// The columns of CustomLb (customer categories).
+namespace CategoryColumn {
+inline const QString id = QStringLiteral("id");
+inline const QString parentid = QStringLiteral("parentid");  // 0 for a top-level category
+inline const QString code = QStringLiteral("code");
+inline const QString mc = QStringLiteral("mc");  // name
+}  // namespace CategoryColumn
+
+inline const TableColumns kCategoryTable{
+    QStringLiteral("CustomLb"),
+    CategoryColumn::id,
+    {CategoryColumn::parentid, CategoryColumn::code, CategoryColumn::mc},
+    {{CategoryColumn::code, 50}, {CategoryColumn::mc, 50}},
+};
+
+// The columns of cssz (the entries of the lookup lists).
+namespace LookupColumn {
+inline const QString id = QStringLiteral("id");  // given by the database
+inline const QString mc = QStringLiteral("mc");  // the entry
+inline const QString sl = QStringLiteral("sl");  // display order
+inline const QString lx = QStringLiteral("lx");  // list type 0 to 7
+}  // namespace LookupColumn
+
+inline const TableColumns kLookupTable{
+    QStringLiteral("cssz"),
+    LookupColumn::id,
+    {LookupColumn::mc, LookupColumn::sl, LookupColumn::lx},
+    {{LookupColumn::mc, kLookupTextLimit}},
+};
+
+// The columns of prompt (reminders).
+namespace ReminderColumn {
+inline const QString id = QStringLiteral("id");
+inline const QString content = QStringLiteral("content");
+inline const QString rq = QStringLiteral("rq");      // date, 'yyyy-mm-dd'
+inline const QString khid = QStringLiteral("khid");  // the customer when tag is 0, else 0
+inline const QString tag = QStringLiteral("tag");    // 0 one customer, 1 all customers, 2 nobody
+}  // namespace ReminderColumn
+
+inline const TableColumns kReminderTable{
+    QStringLiteral("prompt"),
+    ReminderColumn::id,
+    {ReminderColumn::content, ReminderColumn::rq, ReminderColumn::khid, ReminderColumn::tag},
+    {{ReminderColumn::content, kLongTextLimit}},
+};
+
+// The columns of user1 (the user account; its code is the key). The password takes any length:
+// a password stored by an earlier version must still be typed whole.
+namespace UserColumn {
+inline const QString code = QStringLiteral("code");
+inline const QString pwd = QStringLiteral("pwd");
+}  // namespace UserColumn
+
+inline const TableColumns kUserTable{
+    QStringLiteral("user1"),
+    UserColumn::code,
+    {UserColumn::pwd},
+};
+
+// The columns of ApowerMain (the groups of the navigation bar; read only).
+namespace NavigationGroupColumn {
+inline const QString maincode = QStringLiteral("maincode");
+inline const QString mainname = QStringLiteral("mainname");
+inline const QString order1 = QStringLiteral("order1");
+}  // namespace NavigationGroupColumn
+
+inline const TableColumns kNavigationGroupTable{
+    QStringLiteral("ApowerMain"),
+    NavigationGroupColumn::maincode,
+    {NavigationGroupColumn::mainname, NavigationGroupColumn::order1},
+};
+
+// The columns of apower (the entries of each navigation group; read only).
+namespace NavigationEntryColumn {
+inline const QString powercode = QStringLiteral("powercode");
+inline const QString powername = QStringLiteral("powername");
+inline const QString parentmenu = QStringLiteral("parentmenu");  // ApowerMain.maincode of its group
+inline const QString order1 = QStringLiteral("order1");
+}  // namespace NavigationEntryColumn
+
+inline const TableColumns kNavigationEntryTable{
+    QStringLiteral("apower"),
+    NavigationEntryColumn::powercode,
+    {NavigationEntryColumn::powername, NavigationEntryColumn::parentmenu, NavigationEntryColumn::order1},
 };
 
 // The fields of a query's current row, read by column name; each name is looked up in the

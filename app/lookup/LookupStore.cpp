@@ -1,5 +1,6 @@
 #include "app/lookup/LookupStore.h"
 
+#include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QRegularExpression>
@@ -8,6 +9,8 @@
 #include <cmath>
 
 namespace kv {
+
+namespace C = LookupColumn;
 
 QString LookupListCaption(int lx)
 {
@@ -47,11 +50,14 @@ QString FormatLookupOrder(const QVariant &sl)
 Outcome LookupStore::entries(int lx, QList<LookupEntry> &out)
 {
     out.clear();
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,mc,sl from cssz where lx=? order by sl, id"), {lx});
+    QSqlQuery q = m_cn.exec(kLookupTable.selectSql({C::id, C::mc, C::sl}) + QStringLiteral(" where ") + C::lx
+                                + QStringLiteral("=? order by ") + C::sl + QStringLiteral(", ") + C::id,
+                            {lx});
     if (!q.isActive())
         return fail();
+    const RowReader row(q);
     while (q.next())
-        out.append(LookupEntry{q.value(0).toLongLong(), q.value(1).toString(), q.value(2)});
+        out.append(LookupEntry{row.number(C::id), row.text(C::mc), row.value(C::sl)});
     return Outcome::Done;
 }
 
@@ -72,7 +78,8 @@ Outcome LookupStore::add(int lx, const QString &name, double sl, qint64 *newId)
         return fail();
     if (const Outcome free = checkName(lx, name); free != Outcome::Done)
         return free;
-    QSqlQuery q = m_cn.exec(QStringLiteral("insert into cssz(mc,sl,lx) values(?,?,?)"), {name.trimmed(), sl, lx});
+    // No id: the database numbers the entry.
+    QSqlQuery q = m_cn.exec(kLookupTable.insertSql({C::mc, C::sl, C::lx}), {name.trimmed(), sl, lx});
     if (!q.isActive())
         return fail();
     const qint64 id = m_cn.lastInsertId(q).toLongLong();
@@ -90,7 +97,7 @@ Outcome LookupStore::change(qint64 id, int lx, const QString &name, double sl)
         return fail();
     if (const Outcome free = checkName(lx, name, id); free != Outcome::Done)
         return free;
-    QSqlQuery q = m_cn.exec(QStringLiteral("update cssz set mc=?,sl=? where id=?"), {name.trimmed(), sl, id});
+    QSqlQuery q = m_cn.exec(kLookupTable.updateSql({C::mc, C::sl}), {name.trimmed(), sl, id});
     if (!q.isActive())
         return fail();
     if (q.numRowsAffected() == 0)  // removed meanwhile (by a second program instance)
@@ -102,7 +109,7 @@ Outcome LookupStore::change(qint64 id, int lx, const QString &name, double sl)
 
 Outcome LookupStore::remove(qint64 id)
 {
-    if (!m_cn.exec(QStringLiteral("delete from cssz where id=?"), {id}).isActive())
+    if (!m_cn.exec(kLookupTable.deleteSql(), {id}).isActive())
         return fail();
     return Outcome::Done;
 }

@@ -2,6 +2,7 @@
 
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/files/Comm_oper.h"
 
 namespace kv {
@@ -11,19 +12,25 @@ Outcome NavigationStore::groups(QList<NavGroup> &out)
     out.clear();
     QList<NavGroup> groups;
     {
-        QSqlQuery q = m_cn.exec(QStringLiteral("select maincode,mainname from ApowerMain order by order1"));
+        namespace G = NavigationGroupColumn;
+        QSqlQuery q = m_cn.exec(kNavigationGroupTable.selectSql({G::maincode, G::mainname}) + QStringLiteral(" order by ")
+                                + G::order1);
         if (!q.isActive())
             return fail();
+        const RowReader row(q);
         while (q.next())
-            groups.append(NavGroup{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), {}});
+            groups.append(NavGroup{row.text(G::maincode).trimmed(), row.text(G::mainname).trimmed(), {}});
     }
     for (NavGroup &group : groups) {
-        QSqlQuery q = m_cn.exec(QStringLiteral("select powercode,powername\r\nfrom apower where parentmenu=? order by order1"),
+        namespace E = NavigationEntryColumn;
+        QSqlQuery q = m_cn.exec(kNavigationEntryTable.selectSql({E::powercode, E::powername}) + QStringLiteral(" where ")
+                                    + E::parentmenu + QStringLiteral("=? order by ") + E::order1,
                                 {group.code});
         if (!q.isActive())
             return fail();
+        const RowReader row(q);
         while (q.next())
-            group.entries.append(NavEntry{q.value(0).toString(), q.value(1).toString()});
+            group.entries.append(NavEntry{row.text(E::powercode), row.text(E::powername)});
     }
     out = std::move(groups);
     return Outcome::Done;

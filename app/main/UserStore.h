@@ -16,23 +16,16 @@ class UserStore : public Store
 public:
     using Store::Store;
 
-    enum class Login { Opens, Refused, Failed };
-    // Whether `password` opens the account set: any user1 row with that password (compared as
-    // the column compares, without regard to letter case).
-    Login checkLogin(const QString &password);
+    // Whether `password` opens the account set: Done when a user1 row has that password (compared
+    // as the column compares, without regard to letter case), Refused when none has.
+    Outcome checkLogin(const QString &password);
 
-    // The stored password of the account `code` (a null password reads as empty). Gone when no
-    // row has that code.
-    Outcome password(const QString &code, QString &password);
+    // Whether `password` is the one stored for the account `code`: both trimmed, letter case
+    // aside (as at login). Done when it is, Refused when not, Gone when no row has that code.
+    Outcome checkPassword(const QString &code, const QString &password);
 
     // Writes `password` into every row of user1, exactly as given.
     Outcome setPasswordOfAll(const QString &password);
-
-    enum class Change { Done, Missing, WrongOld, Mismatch, Failed };
-    // The password change of the user kUserCode: the old password must match the stored one
-    // (both trimmed, letter case aside), the new one (trimmed) must equal its confirmation
-    // (trimmed); then every row gets the new, trimmed password.
-    Change changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 };
 
 }  // namespace kv

@@ -60,7 +60,7 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
 
 void frmLog::logIn()
 {
-    kv::UserStore::Login login;
+    kv::Outcome login;
     QString error;
     {
         kv::BusyGuard busy;
@@ -69,13 +69,13 @@ void frmLog::logIn()
         login = users.checkLogin(Text1->text());
         error = users.errorText();
     }
-    if (login == kv::UserStore::Login::Failed) {
+    if (login == kv::Outcome::Failed) {
         vl::MsgBox(QStringLiteral("无法读取帐套，登录失败。") + QStringLiteral("\r\n\r\n") + error,
                    vl::MsgButtons::Ok, vl::MsgIcon::Exclamation);
         Text1->setFocus();
         return;
     }
-    if (login == kv::UserStore::Login::Refused) {
+    if (login == kv::Outcome::Refused) {
         vl::MsgBox(QStringLiteral("密码错误 ！"));
         // The typed text stays, selected, so the next try replaces it instead of adding to it.
         Text1->setFocus();

@@ -60,34 +60,40 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
 
 void passxg::changePassword()
 {
-    kv::UserStore::Change change;
+    // The old password is checked first, then the confirmation; the new password is written only
+    // when both hold.
+    const bool confirmed = newpassword->text().trimmed() == surepassword->text().trimmed();
+    kv::Outcome outcome;
     QString error;
     {
         auto cn = kv::OpenClientConnection();
         kv::UserStore users(cn);
-        change = users.changePassword(oldpassword->text(), newpassword->text(), surepassword->text());
+        outcome = users.checkPassword(kv::kUserCode, oldpassword->text());
+        if (outcome == kv::Outcome::Done && confirmed)
+            outcome = users.setPasswordOfAll(newpassword->text().trimmed());
         error = users.errorText();
     }
-    switch (change) {
-    case kv::UserStore::Change::Failed:
-        vl::MsgBox(error);
-        return;
-    case kv::UserStore::Change::Missing:
+    switch (outcome) {
+    case kv::Outcome::Gone:  // nothing to compare the old password with
         vl::MsgBox(QStringLiteral("用户表中没有用户 %1。").arg(kv::kUserCode));
         return;
-    case kv::UserStore::Change::WrongOld:
+    case kv::Outcome::Refused:
         vl::MsgBox(QStringLiteral("旧密码错误!"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
         oldpassword->setFocus();
         oldpassword->selectAll();  // retyped, not added to
         return;
-    case kv::UserStore::Change::Mismatch:
+    case kv::Outcome::Done:
+        break;
+    default:
+        vl::MsgBox(error);
+        return;
+    }
+    if (!confirmed) {
         vl::MsgBox(QStringLiteral("新密码与确认密码不一致！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation,
                    QStringLiteral("警告"));
         surepassword->setFocus();
         surepassword->selectAll();  // retyped, not added to
         return;
-    case kv::UserStore::Change::Done:
-        break;
     }
     vl::MsgBox(QStringLiteral("新密码已生效！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, QStringLiteral("提示"));
     accept();

@@ -2,6 +2,7 @@
 
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
@@ -228,8 +229,7 @@ Outcome ReminderStore::add(const QString &content, const QDate &rq, const Remind
     const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("prompt"));
     if (!id)
         return fail();
-    if (!m_cn.exec(QStringLiteral("insert into prompt(id,content,khid,rq,tag) values(?,?,?,?,?)"),
-                   {*id, content, target.khid, rq, int(target.kind)})
+    if (!m_cn.exec(kReminderTable.insertSql(), {*id, content, rq, target.khid, int(target.kind)})
              .isActive()
         || !tx.commit())
         return fail();
@@ -245,8 +245,7 @@ Outcome ReminderStore::change(qint64 id, const QString &content, const QDate &rq
         return fail();
     if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
         return customer;
-    const QSqlQuery q = m_cn.exec(QStringLiteral("update prompt set content=?,rq=?,khid=?,tag=? where id=?"),
-                                  {content, rq, target.khid, int(target.kind), id});
+    const QSqlQuery q = m_cn.exec(kReminderTable.updateSql(), {content, rq, target.khid, int(target.kind), id});
     if (!q.isActive())
         return fail();
     if (q.numRowsAffected() == 0)  // deleted meanwhile (by a second program instance)
@@ -258,7 +257,7 @@ Outcome ReminderStore::change(qint64 id, const QString &content, const QDate &rq
 
 Outcome ReminderStore::remove(qint64 id)
 {
-    if (!m_cn.exec(QStringLiteral("delete from prompt where id=?"), {id}).isActive())
+    if (!m_cn.exec(kReminderTable.deleteSql(), {id}).isActive())
         return fail();
     return Outcome::Done;
 }
