@@ -4,6 +4,7 @@
 #include "app/main/Startup.h"
 #include "app/main/ProgramIcon.h"
 #include "app/main/ProgramLanguage.h"
+#include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Whatever the program writes (account sets, journals, backups, settings) is its user's alone.
+    vl::KeepNewFilesPrivate();
     vl::CacheLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlandCustom"));

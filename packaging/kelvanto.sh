@@ -4,6 +4,9 @@
 # $XDG_DATA_HOME/Kelvanto (~/.local/share/Kelvanto). On the first start the delivered account set is
 # copied there from the package's read-only template; an existing file is never replaced.
 set -eu
+# The program folder, its account sets and backups are the user's alone: every account set carries
+# the same key, so the permissions are all that keeps other users of the machine out.
+umask 077
 
 bindir=$(dirname "$(readlink -f "$0")")
 prefix=$(dirname "$bindir")

@@ -2,6 +2,7 @@
 #include "app/customer/BusinessRecordFrame.h"
 
 #include "app/controls/FormControls.h"
+#include "app/controls/TextLimit.h"
 #include "app/controls/Twips.h"
 #include "app/customer/BusinessRecordModel.h"
 #include "app/customer/BusinessRecordStore.h"
@@ -9,6 +10,7 @@
 #include "app/customer/InputBoxes.h"
 #include "app/data/Dbms.h"
 #include "app/data/Settings.h"
+#include "app/data/TableColumns.h"
 #include "syscom/MsgBox.h"
 
 #include <QComboBox>
@@ -40,12 +42,14 @@ const QString kWidestDate = QStringLiteral("0000-00-00 00:00:00");
 // Contents longer than this many characters are cut (the whole text is in the boxes).
 constexpr int kWidestContentChars = 16;
 
-QComboBox *newCombo(const char *name, QWidget *parent)
+// An editable box for a value of a lookup list, stored in `column`.
+QComboBox *newCombo(const char *name, const QString &column, QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    kv::LimitText(combo, kv::kBusinessRecordTable.textLimit(column));
     return combo;
 }
 
@@ -86,7 +90,6 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     buttons->addStretch();
     for (QPushButton *b : {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2, Cmd_close2})
         buttons->addWidget(b);
-    Cmd_save2->setEnabled(false);
 
     auto *body = new QHBoxLayout;
     body->addWidget(SSTab2, 2);
@@ -285,24 +288,24 @@ QWidget *BusinessRecordFrame::detailPage()
     grid->addWidget(DTPicker1, row, 1);
     addPair("lblDTPicker2", QStringLiteral("时间"), DTPicker2, 1);
     ++row;
-    BcmbJDR = newCombo("BcmbJDR", page);
+    BcmbJDR = newCombo("BcmbJDR", kv::BusinessRecordColumn::manager, page);
     addPair("lblBcmbJDR", QStringLiteral("接待人"), BcmbJDR, 0);
-    BCmb_lx = newCombo("BCmb_lx", page);
+    BCmb_lx = newCombo("BCmb_lx", kv::BusinessRecordColumn::lx, page);
     addPair("lblBCmb_lx", QStringLiteral("拜访类型"), BCmb_lx, 1);
     ++row;
-    BcmBTelZyd = newCombo("BcmBTelZyd", page);
+    BcmBTelZyd = newCombo("BcmBTelZyd", kv::BusinessRecordColumn::zyd, page);
     addPair("lblBcmBTelZyd", QStringLiteral("重要度"), BcmBTelZyd, 0);
-    BcmBTelMyd = newCombo("BcmBTelMyd", page);
+    BcmBTelMyd = newCombo("BcmBTelMyd", kv::BusinessRecordColumn::myd, page);
     addPair("lblBcmBTelMyd", QStringLiteral("满意度"), BcmBTelMyd, 1);
     ++row;
-    BcmbTelYhd = newCombo("BcmbTelYhd", page);
+    BcmbTelYhd = newCombo("BcmbTelYhd", kv::BusinessRecordColumn::yhd, page);
     addPair("lblBcmbTelYhd", QStringLiteral("友好度"), BcmbTelYhd, 0);
     BtxtJe = kv::makeLineEdit("BtxtJe", page);
     addPair("lblBtxtJe", QStringLiteral("金额"), BtxtJe, 1);
     ++row;
-    BcmbYwlx = newCombo("BcmbYwlx", page);
+    BcmbYwlx = newCombo("BcmbYwlx", kv::BusinessRecordColumn::ywlx, page);
     addPair("lblBcmbYwlx", QStringLiteral("业务类型"), BcmbYwlx, 0);
-    BcmbQtjg = newCombo("BcmbQtjg", page);
+    BcmbQtjg = newCombo("BcmbQtjg", kv::BusinessRecordColumn::qtjg, page);
     addPair("lblBcmbQtjg", QStringLiteral("洽谈结果"), BcmbQtjg, 1);
     grid->setRowStretch(row + 1, 1);
     return page;

@@ -39,13 +39,6 @@ QPixmap drawImage(int index)
 
 }  // namespace
 
-QIcon TreeImage(int index)
-{
-    if (index < 1 || index > 5)
-        return {};
-    return QIcon(drawImage(index));
-}
-
 CategoryTreeModel::CategoryTreeModel(Kind kind, QObject *parent) : QAbstractItemModel(parent), m_kind(kind)
 {
     const QPixmap selected = drawImage(5);

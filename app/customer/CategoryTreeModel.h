@@ -117,7 +117,4 @@ private:
     QIcon m_icons[6];  // by image index 1..5, each with picture 5 when selected
 };
 
-// The five pictures of the category trees (index 1 to 5; 0 gives a null icon).
-QIcon TreeImage(int index);
-
 }  // namespace kv

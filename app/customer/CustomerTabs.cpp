@@ -2,6 +2,8 @@
 #include "app/customer/CustomerTabs.h"
 
 #include "app/controls/EditMode.h"
+#include "app/controls/TextLimit.h"
+#include "app/data/TableColumns.h"
 #include "app/customer/InputBoxes.h"
 
 #include <QCheckBox>
@@ -16,23 +18,26 @@ using kv::CustomerRecord;
 
 namespace {
 
-// Each box beside the column it shows.
+namespace C = kv::CustomerColumn;
+
+// Each box beside the field it shows and the column that field is stored in.
 struct Field {
     const char *control;
-    QString CustomerRecord::*column;
+    QString CustomerRecord::*field;
+    const QString &column;
 };
 const Field kFields[] = {
-    {"Txt_Number1", &CustomerRecord::number1}, {"Txt_Name1", &CustomerRecord::name1},
-    {"txtJm", &CustomerRecord::jm},            {"txtJc", &CustomerRecord::jc},
-    {"Txt_address", &CustomerRecord::address}, {"txtDh1", &CustomerRecord::tel1},
-    {"txtDH2", &CustomerRecord::tel2},         {"txtDh3", &CustomerRecord::tel3},
-    {"Txt_Fax", &CustomerRecord::fax},         {"Txt_Yb", &CustomerRecord::yb},
-    {"cmbKhly", &CustomerRecord::khly},        {"Txt_bz", &CustomerRecord::bz},
-    {"Txt_lxr", &CustomerRecord::lxr},         {"txtSj", &CustomerRecord::mobile},
-    {"txtJtdh", &CustomerRecord::homeTel},     {"txtMsn", &CustomerRecord::msn},
-    {"txtQQ", &CustomerRecord::qq},            {"Txt_Email", &CustomerRecord::email},
-    {"cmbZyd", &CustomerRecord::zyd},          {"cmbMyd", &CustomerRecord::myd},
-    {"cmbYhd", &CustomerRecord::yhd},          {"TxtZhpj", &CustomerRecord::zhpj},
+    {"Txt_Number1", &CustomerRecord::number1, C::number1}, {"Txt_Name1", &CustomerRecord::name1, C::name1},
+    {"txtJm", &CustomerRecord::jm, C::jm},                 {"txtJc", &CustomerRecord::jc, C::jc},
+    {"Txt_address", &CustomerRecord::address, C::address}, {"txtDh1", &CustomerRecord::tel1, C::tel1},
+    {"txtDH2", &CustomerRecord::tel2, C::tel2},            {"txtDh3", &CustomerRecord::tel3, C::tel3},
+    {"Txt_Fax", &CustomerRecord::fax, C::fax},             {"Txt_Yb", &CustomerRecord::yb, C::yb},
+    {"cmbKhly", &CustomerRecord::khly, C::khly},           {"Txt_bz", &CustomerRecord::bz, C::bz},
+    {"Txt_lxr", &CustomerRecord::lxr, C::lxr},             {"txtSj", &CustomerRecord::mobile, C::mobile},
+    {"txtJtdh", &CustomerRecord::homeTel, C::homeTel},     {"txtMsn", &CustomerRecord::msn, C::msn},
+    {"txtQQ", &CustomerRecord::qq, C::QQ},                 {"Txt_Email", &CustomerRecord::email, C::email},
+    {"cmbZyd", &CustomerRecord::zyd, C::zyd},              {"cmbMyd", &CustomerRecord::myd, C::myd},
+    {"cmbYhd", &CustomerRecord::yhd, C::yhd},              {"TxtZhpj", &CustomerRecord::zhpj, C::zhpj},
 };
 
 // A grid of label and box pairs, two pairs to a row.
@@ -96,6 +101,9 @@ CustomerTabs::CustomerTabs(QWidget *parent) : QTabWidget(parent)
     addTab(customerPage(), QStringLiteral("客户信息"));
     addTab(contactPage(), QStringLiteral("联系人信息"));
     addTab(ratingPage(), QStringLiteral("评价信息"));
+    // Each box takes what its column takes.
+    for (const Field &f : kFields)
+        kv::LimitText(findChild<QWidget *>(QString::fromLatin1(f.control)), kv::kCustomerTable.textLimit(f.column));
 }
 
 QWidget *CustomerTabs::customerPage()
@@ -160,7 +168,7 @@ QWidget *CustomerTabs::ratingPage()
 void CustomerTabs::showCustomer(const CustomerRecord &customer)
 {
     for (const Field &f : kFields)
-        kv::setBoxText(findChild<QWidget *>(QString::fromLatin1(f.control)), customer.*(f.column));
+        kv::setBoxText(findChild<QWidget *>(QString::fromLatin1(f.control)), customer.*(f.field));
     dtpCsrq->setDate(customer.birthDate.isValid() ? customer.birthDate : QDate::currentDate());
     Chk_birthday_prompt->setChecked(customer.birthdayPrompt.trimmed() == QLatin1String("Y"));
 }
@@ -169,7 +177,7 @@ CustomerRecord CustomerTabs::typedCustomer() const
 {
     CustomerRecord customer;
     for (const Field &f : kFields)
-        customer.*(f.column) = kv::boxText(findChild<QWidget *>(QString::fromLatin1(f.control)));
+        customer.*(f.field) = kv::boxText(findChild<QWidget *>(QString::fromLatin1(f.control)));
     customer.birthDate = dtpCsrq->date();
     customer.birthdayPrompt = Chk_birthday_prompt->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
     return customer;

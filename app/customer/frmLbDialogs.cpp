@@ -2,9 +2,11 @@
 
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
+#include "app/controls/TextLimit.h"
 #include "app/customer/CategoryStore.h"
 #include "app/customer/CategoryTrees.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "syscom/MsgBox.h"
 
 #include <QGridLayout>
@@ -68,6 +70,7 @@ frmLbAddorEdit::frmLbAddorEdit(Use use, CategoryTrees *trees, QWidget *parent)
         outer->addLayout(top);
         outer->addWidget(Frame1);
     }
+    kv::LimitText(txtLb, kv::kCategoryTable.textLimit(kv::CategoryColumn::mc));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(CMDadd);

@@ -3,6 +3,7 @@
 #include "app/data/AccountSet.h"
 #include "app/data/ServerSchema.h"
 #include "app/data/SqlDialect.h"
+#include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
@@ -387,10 +388,8 @@ bool CreateAccountSetFile(const QString &path, AccountSetContent content, QStrin
         if (!CreateAccountSet(cn, content, errText))
             return false;
     }
-    // A new file gets the permissions the process's umask gives.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(building.path()).constData(), 0666 & ~mask);
+    // A new account set is its owner's alone, whatever the umask.
+    vl::MakeFilePrivate(building.path());
     building.unlock();
     if (!putInPlaceWithoutReplacing(building.path(), path)) {
         const int error = errno;

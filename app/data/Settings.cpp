@@ -1,7 +1,9 @@
 #include "app/data/Settings.h"
 
 #include "syscom/files/AppPaths.h"
+#include "syscom/files/PrivateFiles.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 namespace kv {
@@ -24,8 +26,16 @@ QString GetSetting(const QString &application, const QString &section, const QSt
 
 void SaveSetting(const QString &application, const QString &section, const QString &key, const QString &value)
 {
-    QSettings store(fileOf(application), QSettings::IniFormat);
-    store.setValue(entry(section, key), value);
+    const QString file = fileOf(application);
+    // The configuration folder and a new settings file are their owner's alone.
+    vl::MakePrivateFolder(vl::ConfigFolder());
+    const bool made = !QFileInfo::exists(file);
+    {
+        QSettings store(file, QSettings::IniFormat);
+        store.setValue(entry(section, key), value);
+    }
+    if (made)
+        vl::MakeFilePrivate(file);
 }
 
 }  // namespace kv

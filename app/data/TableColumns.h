@@ -23,7 +23,7 @@
 namespace kv {
 
 // The limit of a lookup-list entry and of the columns it fills.
-inline constexpr int kLookupTextLimit = 50;
+inline constexpr int kLookupTextLimit = 100;
 // The limit of a free text in a one-line box (remarks, a reminder's message): the most a
 // spreadsheet cell holds, so an exported workbook never cuts it.
 inline constexpr int kLongTextLimit = 32767;
@@ -116,14 +116,14 @@ inline const TableColumns kCustomerTable{
      CustomerColumn::QQ,      CustomerColumn::msn,     CustomerColumn::birthDate, CustomerColumn::birthday_prompt,
      CustomerColumn::birthMonthDay},
     // zhpj (a box of several lines) takes any length.
-    {{CustomerColumn::number1, 50}, {CustomerColumn::name1, 100}, {CustomerColumn::jm, 100},
-     {CustomerColumn::jc, 50},      {CustomerColumn::address, 200}, {CustomerColumn::tel1, 50},
-     {CustomerColumn::tel2, 50},    {CustomerColumn::tel3, 50},     {CustomerColumn::mobile, 50},
-     {CustomerColumn::homeTel, 50}, {CustomerColumn::fax, 50},      {CustomerColumn::email, 100},
-     {CustomerColumn::yb, 20},      {CustomerColumn::lxr, 50},      {CustomerColumn::bz, kLongTextLimit},
+    {{CustomerColumn::number1, 100}, {CustomerColumn::name1, 255},   {CustomerColumn::jm, 255},
+     {CustomerColumn::jc, 100},      {CustomerColumn::address, 255}, {CustomerColumn::tel1, 100},
+     {CustomerColumn::tel2, 100},    {CustomerColumn::tel3, 100},    {CustomerColumn::mobile, 100},
+     {CustomerColumn::homeTel, 100}, {CustomerColumn::fax, 100},     {CustomerColumn::email, 255},
+     {CustomerColumn::yb, 50},       {CustomerColumn::lxr, 100},     {CustomerColumn::bz, kLongTextLimit},
      {CustomerColumn::zyd, kLookupTextLimit}, {CustomerColumn::myd, kLookupTextLimit},
      {CustomerColumn::yhd, kLookupTextLimit}, {CustomerColumn::khly, kLookupTextLimit},
-     {CustomerColumn::QQ, 50},      {CustomerColumn::msn, 100}},
+     {CustomerColumn::QQ, 100},      {CustomerColumn::msn, 255}},
 };
 
 // The columns of ACustomOperation (business records).
@@ -167,7 +167,7 @@ inline const TableColumns kCategoryTable{
     QStringLiteral("CustomLb"),
     CategoryColumn::id,
     {CategoryColumn::parentid, CategoryColumn::code, CategoryColumn::mc},
-    {{CategoryColumn::code, 50}, {CategoryColumn::mc, 50}},
+    {{CategoryColumn::code, 100}, {CategoryColumn::mc, 100}},
 };
 
 // The columns of cssz (the entries of the lookup lists).

@@ -5,7 +5,9 @@
 #include "app/controls/ItemKeys.h"
 #include "app/controls/Twips.h"
 #include "app/controls/MouseState.h"
+#include "app/controls/TextLimit.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "app/lookup/LookupStore.h"
 #include "syscom/MsgBox.h"
 
@@ -82,6 +84,7 @@ void frmCssz::buildControls()
     lblMC = kv::makeLabel("lblMC", QStringLiteral("名称"), this);
     Label1 = kv::makeLabel("Label1", QStringLiteral("顺序"), this);
     txtMc = kv::makeLineEdit("txtMc", this, lblMC);
+    kv::LimitText(txtMc, kv::kLookupTable.textLimit(kv::LookupColumn::mc));
     txtSL = kv::makeLineEdit("txtSL", this, Label1);
     Cmd_add = kv::makeButton("Cmd_add", kv::kCaptionAdd, this);
     Cmd_delete = kv::makeButton("Cmd_delete", QStringLiteral("删除"), this);

@@ -7,7 +7,7 @@
 #include "app/main/frmLog.h"
 #include "app/maintenance/ZT_select.h"
 #include "syscom/files/Comm_oper.h"
-#include "syscom/sqlcipher/CopyTempFile.h"
+#include "app/maintenance/CopyFolders.h"
 #include "syscom/MsgBox.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/files/SmallFile.h"
@@ -83,9 +83,9 @@ void Main()
         RunZtSelect();
         return;
     }
-    // Copies that a killed backup or restore left beside the account set go now.
-    if (!vl::IsServerUri(DataPath))
-        vl::RemoveStaleCopies(QFileInfo(DataPath).absolutePath());
+    // Copies that a killed backup or restore left behind go now: beside the account set, in the
+    // program folder and in the folders backups were written to.
+    RemoveStaleCopiesEverywhere();
     BusyPointer();
     auto *login = new frmLog;
     QObject::connect(login, &frmLog::loggedIn, [] { MDIForm1::showMain(); });

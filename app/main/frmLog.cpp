@@ -4,11 +4,14 @@
 #include "app/controls/FormControls.h"
 #include "app/controls/ImgOneLabel.h"
 #include "app/controls/MouseState.h"
+#include "app/controls/TextLimit.h"
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"
+#include "app/data/TableColumns.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -27,6 +30,7 @@ frmLog::frmLog(QWidget *parent) : QDialog(parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label1 = kv::makeLabel("Label1", QStringLiteral("密码"), Frame1);
     Text1 = kv::makePasswordEdit("Text1", Frame1, Label1);
+    kv::LimitText(Text1, kv::kUserTable.textLimit(kv::UserColumn::pwd));
     lblPassword = kv::makeLabel("lblPassword", QStringLiteral("初始密码：") + kv::kInitialPassword, Frame1);
     mycmdSure = new ImgOneLabel(Frame1);
     mycmdSure->setObjectName(QStringLiteral("mycmdSure"));
@@ -83,7 +87,7 @@ void frmLog::logIn()
         return;
     }
     // The marker only hides the hint; a read-only program folder just keeps showing it.
-    QDir().mkpath(kv::LoginMarkerFolder());
+    vl::MakePrivateFolder(kv::LoginMarkerFolder());
     Q_EMIT loggedIn();
     close();
 }

@@ -2,7 +2,9 @@
 
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
+#include "app/controls/TextLimit.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "app/main/UserStore.h"
 #include "syscom/MsgBox.h"
 
@@ -27,6 +29,8 @@ passxg::passxg(QWidget *parent) : QDialog(parent)
     Label5 = kv::makeLabel("Label5", QStringLiteral("确认密码："), this);
     surepassword = kv::makePasswordEdit("surepassword", this, Label5);
     // Enter is handled by the form's Enter policy below, never by a default button.
+    for (QLineEdit *box : {oldpassword, newpassword, surepassword})
+        kv::LimitText(box, kv::kUserTable.textLimit(kv::UserColumn::pwd));
     cmdSure = kv::makeButton("cmdSure", QStringLiteral("确定"), this);
     cmdCancel = kv::makeButton("cmdCancel", QStringLiteral("取消"), this);
 

@@ -1,6 +1,7 @@
 #include "app/maintenance/AccountSetFiles.h"
 
 #include "app/data/AccountSet.h"
+#include "app/maintenance/CopyFolders.h"
 #include "syscom/sqlcipher/AccountSetCopy.h"
 #include "syscom/files/AppPaths.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -38,6 +39,8 @@ bool AccountSetFiles::backup(const QString &source, const QString &target, QStri
         errText = QStringLiteral("备份文件就是正在使用的帐套本身，请另选一个文件名。");
         return false;
     }
+    // A copy killed half-way leaves its temporary file there: start-up looks for it.
+    RememberCopyFolder(target);
     vl::AccountSetCopyOptions options;
     options.progress = progress;
     return vl::CopyAccountSet(source, target, DbPassword, errText, options);

@@ -5,6 +5,7 @@
 #include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +73,7 @@ void ZT_select::confirm()
         return;
     }
     const QString ini = kv::DefaultIniPath();
-    if (!QDir().mkpath(QFileInfo(ini).absolutePath())
+    if (!vl::MakePrivateFolder(QFileInfo(ini).absolutePath())
         || !Comm_oper().WriteIni(ini, QStringLiteral("Norwent"), QStringLiteral("Dfile"), path)) {
         kv::NormalPointer();
         inform(QStringLiteral("默认帐套设置失败！！无法写入配置文件：") + kCrLf + ini);

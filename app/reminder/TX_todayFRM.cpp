@@ -12,6 +12,7 @@
 #include "syscom/files/AppPaths.h"
 #include "syscom/files/Comm_oper.h"
 #include "syscom/MsgBox.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -197,7 +198,7 @@ void TX_todayFRM::ReadShowAtStartup()
 
 void TX_todayFRM::SaveShowAtStartup(bool show)
 {
-    QDir().mkpath(vl::ConfigFolder());
+    vl::MakePrivateFolder(vl::ConfigFolder());
     if (!Comm_oper().WriteIni(kv::ShowAtStartIniPath(), kIniSection, kIniKey, show ? QStringLiteral("1") : QStringLiteral("0"))) {
         kv::NormalPointer();
         vl::MsgBox(QStringLiteral("无法保存“启动时显示”的设置：") + kv::ShowAtStartIniPath(), vl::MsgButtons::Ok,

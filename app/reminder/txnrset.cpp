@@ -5,7 +5,9 @@
 #include "app/controls/EnterKeys.h"
 #include "app/controls/FormControls.h"
 #include "app/controls/MouseState.h"
+#include "app/controls/TextLimit.h"
 #include "app/data/Dbms.h"
+#include "app/data/TableColumns.h"
 #include "app/lookup/frmFind.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderStore.h"
@@ -73,6 +75,7 @@ void txnrset::buildControls()
 
     Label6 = kv::makeLabel("Label6", QStringLiteral("提醒消息"), this);
     Txt_content = kv::makeLineEdit("Txt_content", this, Label6);
+    kv::LimitText(Txt_content, kv::kReminderTable.textLimit(kv::ReminderColumn::content));
     Label5 = kv::makeLabel("Label5", QStringLiteral("提醒日期"), this);
     DTP_Txrq = new QDateEdit(QDate::currentDate(), this);
     DTP_Txrq->setObjectName(QStringLiteral("DTP_Txrq"));

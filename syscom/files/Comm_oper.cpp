@@ -3,6 +3,7 @@
 #include "syscom/input/CMdl.h"
 #include "syscom/MsgBox.h"
 #include "syscom/files/SmallFile.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -317,6 +318,7 @@ bool Comm_oper::WriteIni(const QString &iniFIle, const QString &Section, const Q
     // leaves half a file. A missing folder is not created.
     QByteArray bytes = ini.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += (ini.lines.join(ini.eol) + ini.eol).toUtf8();
+    const bool made = !QFileInfo::exists(iniFIle);
     QSaveFile out(iniFIle);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -324,7 +326,11 @@ bool Comm_oper::WriteIni(const QString &iniFIle, const QString &Section, const Q
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    if (made)  // a new file is its owner's alone; an existing one keeps what its owner chose
+        vl::MakeFilePrivate(iniFIle);
+    return true;
 }
 
 sys_modle Comm_oper::Get_sysVersion()

@@ -2,6 +2,7 @@
 
 #include "syscom/files/AppPaths.h"
 #include "syscom/files/SmallFile.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,11 +144,14 @@ RegistryStore::Status RegistryStore::save(const Keys &keys)
         m_error = fileText(path, QStringLiteral("内容太多（超过 %1 MB）").arg(kMaxFileBytes / (1024 * 1024)));
         return Failed;
     }
+    const bool made = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit()) {
         m_error = fileText(path, file.errorString());
         return Failed;
     }
+    if (made)
+        vl::MakeFilePrivate(path);
     return Ok;
 }
 
@@ -157,7 +161,7 @@ RegistryStore::Status RegistryStore::change(Change &&changeKeys)
     const QString path = FileOf(m_root);
     if (path.isEmpty())
         return BadRoot;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!vl::MakePrivateFolder(QFileInfo(path).absolutePath())) {
         m_error = fileText(path, QStringLiteral("无法创建文件夹"));
         return Failed;
     }

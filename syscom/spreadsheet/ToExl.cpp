@@ -1,5 +1,6 @@
 #include "syscom/spreadsheet/ToExl.h"
 
+#include "syscom/files/PrivateFiles.h"
 #include "syscom/input/CMdl.h"
 #include "syscom/MsgBox.h"
 #include "syscom/server/ServerTimeLimits.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -66,7 +66,7 @@ private:
 
 QString ToExl::ExportFolder()
 {
-    return exportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation) : exportFolder();
+    return exportFolder();
 }
 
 void ToExl::setExportFolder(const QString &folder) { exportFolder() = folder; }
@@ -164,15 +164,31 @@ QVariant ToExl::ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, co
         return {};
     }
 
-    const QString folder = ExportFolder();
-    QDir().mkpath(folder);
-    QTemporaryFile file(QDir(folder).filePath(
-        QStringLiteral("导出_%1_XXXXXX.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")))));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return fail(QStringLiteral("无法在“%1”中建立文件：%2").arg(QDir::toNativeSeparators(folder), file.errorString()));
-    const QString path = file.fileName();
-    file.close();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path;
+    if (ExportFolder().isEmpty()) {
+        // The user names the file, starting in the home folder: a workbook of customer data never
+        // lands in the temporary folder every user of the machine can list.
+        busy.release();
+        const std::optional<QString> chosen = vl::FileDialog(
+            {vl::FileDialogRequest::Save, QStringLiteral("导出到 Excel 文件"), QStringLiteral("(Excel 工作簿)*.xlsx|*.xlsx"),
+             QDir::homePath() + QStringLiteral("/导出_%1.xlsx").arg(stamp)});
+        if (!chosen) {
+            if (!vl::CanShowWindows())
+                return fail(QStringLiteral("没有指定导出文件夹（ToExl::setExportFolder）。"));
+            return {};  // cancelled: nothing written
+        }
+        path = chosen->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? *chosen : *chosen + QStringLiteral(".xlsx");
+    } else {
+        const QString folder = ExportFolder();
+        vl::MakePrivateFolder(folder);
+        QTemporaryFile file(QDir(folder).filePath(QStringLiteral("导出_%1_XXXXXX.xlsx").arg(stamp)));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return fail(QStringLiteral("无法在“%1”中建立文件：%2").arg(QDir::toNativeSeparators(folder), file.errorString()));
+        path = file.fileName();
+        file.close();
+    }
 
     QString error;
     qint64 cutCells = 0;
@@ -182,7 +198,8 @@ QVariant ToExl::ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, co
     }
     m_lastNote = vl::xlsx::CutCellsNote(cutCells);
     query.finish();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A workbook of customer data is its owner's alone.
+    vl::MakeFilePrivate(path);
     busy.release();
     m_lastFile = path;
     openWritten(path);

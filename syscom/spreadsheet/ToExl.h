@@ -13,12 +13,15 @@
 class VLSYSCOM_EXPORT ToExl
 {
 public:
-    // Copies `Souce_excel_path` to `TO_EXCEL_name` (replacing it) and fills it from row 3 with
+    // Copies `Souce_excel_path` to `TO_EXCEL_name` (replacing it; the new file is its owner's
+    // alone) and fills it from row 3 with
     // the records of `Print_rec` from its current record on: column A the running number, then
     // each field's trimmed value, with thin borders. Always returns an empty variant.
     QVariant Output_EXCEL(const QString &Souce_excel_path, const QString &TO_EXCEL_name, vl::Recordset Print_rec);
-    // Runs `strOpen` on `cnn` and writes its rows to a new workbook (in ExportFolder()) with
-    // `HeadString` as the page header. Always returns an empty variant.
+    // Runs `strOpen` on `cnn` and writes its rows to a new workbook with `HeadString` as the page
+    // header: in ExportFolder() when one is set, otherwise in the file the user names in the save
+    // dialog (nothing is written when they cancel; a program without windows must set a folder).
+    // The workbook is its owner's alone (0600). Always returns an empty variant.
     QVariant ExporToExcel(const QString &strOpen, const QSqlDatabase &cnn, const QString &HeadString = QString());
 
     // The file the last call wrote (empty when it wrote none).
@@ -31,7 +34,7 @@ public:
     // whose text was cut to the 32,767 characters a cell holds.
     QString LastNote() const { return m_lastNote; }
 
-    // Where ExporToExcel puts its new workbooks: the system's temporary folder unless set.
+    // Where ExporToExcel puts its new workbooks without asking: empty (ask each time) unless set.
     static QString ExportFolder();
     static void setExportFolder(const QString &folder);
     // Whether written files are opened with the desktop's default program (on unless switched

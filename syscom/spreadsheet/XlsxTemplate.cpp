@@ -4,6 +4,7 @@
 #include "syscom/server/Recordset.h"
 #include "syscom/spreadsheet/XlsxCells.h"
 #include "syscom/spreadsheet/ZipArchive.h"
+#include "syscom/files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -746,7 +747,8 @@ int FillXlsxTemplate(const QString &templatePath, const QString &targetPath, Rec
         return -1;
     }
     temp.setAutoRemove(false);
-    QFile::setPermissions(targetPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A workbook of customer data is its owner's alone.
+    vl::MakeFilePrivate(targetPath);
     if (cutCells)
         *cutCells = cutCount;
     return written;

@@ -1,5 +1,6 @@
 #include "syscom/sqlcipher/AccountSetCopy.h"
 
+#include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
@@ -190,12 +191,9 @@ QString resolveTarget(const QString &target)
 }
 
 // The permissions a new file gets from the process's umask.
-void applyNewFilePermissions(const QString &path)
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
-}
+// A new copy is its owner's alone (0600), whatever the umask: every account set carries the
+// same key.
+void applyNewFilePermissions(const QString &path) { MakeFilePrivate(path); }
 
 void syncFolder(const QString &folder)
 {

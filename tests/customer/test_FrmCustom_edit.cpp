@@ -3,6 +3,8 @@
 #include "CustomerFixture.h"
 
 #include "app/controls/EditMode.h"
+#include "app/controls/TextLimit.h"
+#include "app/data/TableColumns.h"
 #include "app/customer/BusinessRecordFrame.h"
 #include "app/customer/InputBoxes.h"
 #include "app/customer/CustomerTabs.h"
@@ -10,6 +12,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QTabBar>
 #include <QComboBox>
 #include <QDateEdit>
@@ -202,6 +205,45 @@ private Q_SLOTS:
         type(control("Txt_Name1"), QStringLiteral("华兴"));
         control("Txt_address")->setFocus();
         QCOMPARE(box("txtJm"), EnterCntral().Get_txt_jm(QStringLiteral("华兴")));
+    }
+
+    // Every customer box takes what its column takes. A paste longer than 备注 takes is cut at the
+    // limit with one message (never silently); a remark stored longer by another tool is shown
+    // and saved back whole.
+    void longTextsAreNeverCutSilently()
+    {
+        for (const auto &[name, column] : kCustomerBoxes)
+            QCOMPARE(kv::TextLimitOf(control(name)), kv::kCustomerTable.textLimit(QString::fromLatin1(column)));
+        QCOMPARE(kv::kCustomerTable.textLimit(kv::CustomerColumn::bz), 32767);
+
+        const auto showCustomer1 = [this] {
+            QVERIFY(kvtest::clickNode(tree(), "k30"));
+            QVERIFY(kvtest::clickNode(tree(), CategoryTreeModel::key(treeModel()->customerNodes(1).first())));
+            QCOMPARE(box("Txt_Number1"), QStringLiteral("C001"));
+        };
+        showCustomer1();
+        click("Cmd_edit");
+        auto *remark = control<QLineEdit>("Txt_bz");
+        remark->setFocus();
+        remark->selectAll();
+        QGuiApplication::clipboard()->setText(QString(1000000, QChar(0x5907)));  // 1,000,000 × 备
+        QTest::keyClick(remark, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(messages->texts(),
+                 QStringList{QStringLiteral("粘贴的内容超过了可保存的长度（最多 32767 个字符），多出的部分未粘贴。")});
+        messages->clear();
+        click("Cmd_saveuser");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(row(QStringLiteral("select length(bz)||substr(bz,1,1) from Acustom where ID=1")), QStringLiteral("32767备"));
+
+        const QString stored(40000, QLatin1Char('r'));
+        QVERIFY(data->run(QStringLiteral("update Acustom set bz=? where ID=1"), {stored}));
+        showCustomer1();
+        QCOMPARE(box("Txt_bz"), stored);
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("新名字"));
+        click("Cmd_saveuser");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(row(QStringLiteral("select length(bz)||name1 from Acustom where ID=1")), QStringLiteral("40000新名字"));
     }
 
     void editThenRevertThenSave()

@@ -1,6 +1,7 @@
-// The declared column lists of the customer and business-record tables against a real account
-// set: every column exists, the statements built from them write and read back every value, and
-// the stores that write through them fill every declared column and read every one back.
+// The declared column lists of the tables against a real account set: every column exists, the
+// statements built from them write and read back every value, the text limits name text columns
+// of the table, and the stores that write through them fill every declared column and read every
+// one back.
 #include "app/customer/BusinessRecordStore.h"
 #include "app/customer/CustomerStore.h"
 #include "app/data/TableColumns.h"
@@ -40,11 +41,18 @@ private Q_SLOTS:
         QTest::addColumn<const kv::TableColumns *>("table");
         QTest::newRow("customers") << &kv::kCustomerTable;
         QTest::newRow("business records") << &kv::kBusinessRecordTable;
+        QTest::newRow("categories") << &kv::kCategoryTable;
+        QTest::newRow("lookup lists") << &kv::kLookupTable;
+        QTest::newRow("reminders") << &kv::kReminderTable;
+        QTest::newRow("user") << &kv::kUserTable;
+        QTest::newRow("navigation groups") << &kv::kNavigationGroupTable;
+        QTest::newRow("navigation entries") << &kv::kNavigationEntryTable;
     }
 
     void insertUpdateSelectRoundTrip()
     {
         QFETCH(const kv::TableColumns *, table);
+        const qint64 kRow = 90001;  // a key no delivered row has
         const QStringList &columns = table->columns;
         kvtest::AccountSetFixture data;
         QVERIFY(data.created);
@@ -64,20 +72,32 @@ private Q_SLOTS:
                 values << tag + QStringLiteral("'?%1").arg(i);
             return values;
         };
-        QVariantList insert{7};
+        QVariantList insert{kRow};
         insert += valuesFor(QStringLiteral("新"));
         QVERIFY2(cn.exec(table->insertSql(), insert).isActive(), qPrintable(cn.errorText()));
         QVariantList update = valuesFor(QStringLiteral("改"));
-        update << 7;
+        update << kRow;
         QVERIFY2(cn.exec(table->updateSql(), update).isActive(), qPrintable(cn.errorText()));
 
-        QSqlQuery q = cn.exec(table->selectSql());
+        QSqlQuery q = cn.exec(table->selectSql() + QStringLiteral(" where ") + table->key + QStringLiteral("=?"), {kRow});
         QVERIFY(q.next());
         const kv::RowReader row(q);
-        QCOMPARE(row.number(table->key), 7);
+        QCOMPARE(row.number(table->key), kRow);
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(row.text(columns.at(i)), update.at(i).toString());
         QVERIFY(!q.next());
+
+        // A limit is given to a declared text column only, and is a positive number of characters.
+        QSqlQuery types = cn.exec(QStringLiteral("pragma table_info(") + table->table + QLatin1Char(')'));
+        QHash<QString, QString> typeOf;
+        while (types.next())
+            typeOf.insert(types.value(1).toString(), types.value(2).toString().toLower());
+        for (auto limit = table->textLimits.cbegin(); limit != table->textLimits.cend(); ++limit) {
+            QVERIFY2(columns.contains(limit.key()), qPrintable(limit.key()));
+            QCOMPARE(typeOf.value(limit.key()), QStringLiteral("text"));
+            QVERIFY(limit.value() > 0);
+            QCOMPARE(table->textLimit(limit.key()), limit.value());
+        }
     }
 
     void customerStoreWritesAndReadsEveryColumn()

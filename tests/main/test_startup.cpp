@@ -4,6 +4,7 @@
 #include "app/data/Schema.h"
 #include "app/main/Startup.h"
 #include "app/main/MDIForm1.h"
+#include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/ZT_select.h"
 #include "support/TestSupport.h"
 #include "support/TypedPaths.h"
@@ -229,6 +230,57 @@ private Q_SLOTS:
         QVERIFY(visibleWindow(QStringLiteral("frmLog")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.kvcopy-Q1w2E3.tmp")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/vlcustom.dll.Q1w2E3.tmp")));
+    }
+
+    void staleCopiesGoFromEveryCopyFolder_data()
+    {
+        QTest::addColumn<QString>("folder");  // where the left-over copy lies
+        QTest::newRow("account set's folder") << QStringLiteral("帐套");
+        QTest::newRow("program folder") << QStringLiteral("prog");
+        QTest::newRow("folder of an earlier backup") << QStringLiteral("备份");
+    }
+
+    // Start-up removes the temporary copies (and their journals) a killed copy left in any folder
+    // the program copies into: beside the account set, the program folder (automatic backups),
+    // the folders backups were written to. Files that only look like them stay, and so does a
+    // copy that is still being written (changed a moment ago).
+    void staleCopiesGoFromEveryCopyFolder()
+    {
+        QFETCH(QString, folder);
+        for (const char *name : {"帐套", "备份"})
+            QVERIFY(QDir().mkpath(m_folders->path(QString::fromUtf8(name))));
+        const QString accountSet = m_folders->path(QStringLiteral("帐套/我的帐本.dll"));
+        QVERIFY(QFile::copy(m_delivered, accountSet));
+        writeDfile(accountSet);
+        // A backup made earlier: its folder is remembered from then on.
+        QString err;
+        QVERIFY2(kv::AccountSetFiles::backup(accountSet, m_folders->path(QStringLiteral("备份/帐本.dll")), err), qPrintable(err));
+
+        const QString at = m_folders->path(folder) + QLatin1Char('/');
+        const QStringList stale{QStringLiteral(".kvcopy-Q1w2E3.tmp"), QStringLiteral(".kvcopy-Q1w2E3.tmp-journal"),
+                                QStringLiteral(".kvcopy-Zz9Yy8.tmp-journal")};
+        const QStringList kept{QStringLiteral(".kvcopy-Q1w2E3.tmp.bak"), QStringLiteral("kvcopy-Q1w2E3.tmp"),
+                               QStringLiteral(".kvcopy-Q1w2.tmp"), QStringLiteral("我的.kvcopy-Q1w2E3.tmp"),
+                               QStringLiteral(".kvcopy-Q1w2E3.TMP")};
+        const QString young = QStringLiteral(".kvcopy-Young1.tmp");
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &name : stale + kept + QStringList{young}) {
+            QFile f(at + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(1000, 'c')) == 1000 && f.flush());
+            if (name != young)
+                QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+
+        kvtest::MessageRecorder messages;
+        kv::Main();
+        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        for (const QString &name : stale)
+            QVERIFY2(!QFileInfo::exists(at + name), qPrintable(name));
+        for (const QString &name : kept + QStringList{young})
+            QVERIFY2(QFileInfo::exists(at + name), qPrintable(name));
+        QVERIFY(QFileInfo::exists(accountSet));
+        QVERIFY(QFileInfo::exists(m_folders->path(QStringLiteral("备份/帐本.dll"))));
     }
 
     void chinesePathAndUpperCaseExtensionOpen()

@@ -390,6 +390,11 @@ void TestPackage::launcherGivesEachUserAProgramFolder()
     QCOMPARE(QFileInfo(seeded).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(QDir(QFileInfo(seeded).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vlcustom.dll")});
+    // The program folder and its data folder are the user's alone, whatever the umask.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &folder : {first + QStringLiteral("/.local/share/Kelvanto"), QFileInfo(seeded).absolutePath()})
+        QCOMPARE(QFileInfo(folder).permissions() & others, QFile::Permissions());
 
     // A second start leaves the user's account set as it is.
     QVERIFY(writeFile(seeded, "the user's customers"));
