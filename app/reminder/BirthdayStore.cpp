@@ -1,6 +1,7 @@
 #include "app/reminder/BirthdayStore.h"
 
 #include "app/data/DateConditions.h"
+#include "app/data/TableColumns.h"
 #include "app/lookup/CustomerFinder.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
@@ -8,9 +9,16 @@
 
 namespace kv {
 
+namespace C = CustomerColumn;
+
 namespace {
 
-const QString kSelect = QStringLiteral("select ID,number1,name1,jm,birthDate,address,tel1,tel2,yb,lxr from Acustom where ");
+QString selectWhere()
+{
+    return kCustomerTable.selectSql(
+               {C::ID, C::number1, C::name1, C::jm, C::birthDate, C::address, C::tel1, C::tel2, C::yb, C::lxr})
+        + QStringLiteral(" where ");
+}
 const QString kFilter = QStringLiteral(
     "(jm like ? escape '\\' or name1 like ? escape '\\' or address like ? escape '\\'"
     " or tel1 like ? escape '\\' or tel2 like ? escape '\\' or tel3 like ? escape '\\') and ");
@@ -28,7 +36,7 @@ Outcome BirthdayStore::read(const QDate &day, const QString *filter, QList<Birth
 {
     out.clear();
     QVariantList values;
-    QString sql = kSelect;
+    QString sql = selectWhere();
     if (filter) {
         sql += kFilter;
         const QString pattern = ContainsPattern(*filter);
@@ -42,11 +50,11 @@ Outcome BirthdayStore::read(const QDate &day, const QString *filter, QList<Birth
     QSqlQuery q = m_cn.exec(sql, values);
     if (!q.isActive())
         return fail();
+    const RowReader row(q);
     while (q.next()) {
-        out.append(BirthdayCustomer{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                                    q.value(3).toString(), q.value(4).toDate(), q.value(5).toString(),
-                                    q.value(6).toString(), q.value(7).toString(), q.value(8).toString(),
-                                    q.value(9).toString()});
+        out.append(BirthdayCustomer{row.number(C::ID), row.text(C::number1), row.text(C::name1), row.text(C::jm),
+                                    row.value(C::birthDate).toDate(), row.text(C::address), row.text(C::tel1),
+                                    row.text(C::tel2), row.text(C::yb), row.text(C::lxr)});
     }
     return Outcome::Done;
 }
