@@ -1,13 +1,16 @@
 // Every kind of file and folder the program writes customer data or settings into is its user's
 // alone (files 0600, folders 0700), under the usual umask 022 as under 077: account sets, backups
 // (made by the user and before clearing), restored sets, temporary copies, journals, exported
-// workbooks, the settings and the default-account-set file with their folders.
+// workbooks, the settings, the default-account-set file and the registry store with their folders,
+// the login marker folder.
 #include "app/data/Settings.h"
 #include "app/maintenance/AccountSetFiles.h"
+#include "app/main/frmLog.h"
 #include "app/maintenance/ZT_select.h"
 #include "support/AccountSetFixture.h"
 #include "support/TestSupport.h"
 #include "syscom/files/AppPaths.h"
+#include "syscom/registry/RegistryStore.h"
 #include "syscom/spreadsheet/ToExl.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -61,7 +64,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         const QStringList kinds{"account set",  "backup",       "backup before clearing", "restored set",
                                 "temporary copy", "journal",    "workbook in the export folder",
-                                "workbook named in the save dialog", "settings",  "default account set setting"};
+                                "workbook named in the save dialog", "settings",  "default account set setting",
+                                "registry store", "login marker"};
         for (const int mask : {022, 077}) {
             for (const QString &kind : kinds)
                 QTest::addRow("umask %03o, %s", mask, qPrintable(kind)) << mask << kind;
@@ -149,6 +153,22 @@ private Q_SLOTS:
             QCOMPARE(messages.texts(), QStringList{QStringLiteral("默认帐套设置完毕！")});
             files << kv::DefaultIniPath();
             folders << vl::ProgramPath(QStringLiteral("data"));
+        } else if (kind == QLatin1String("registry store")) {
+            QVERIFY(QDir(vl::ConfigFolder()).removeRecursively());
+            vl::RegistryStore store(G_HKEY_CURRENT_USER);
+            QCOMPARE(store.setValue(QStringLiteral("Software\\Kelvanto"), QStringLiteral("Name"),
+                                    vl::RegValue::fromText(QStringLiteral("值"))),
+                     vl::RegistryStore::Ok);
+            files << vl::RegistryStore::FileOf(G_HKEY_CURRENT_USER);
+            folders << QFileInfo(vl::RegistryStore::FileOf(G_HKEY_CURRENT_USER)).absolutePath();
+        } else if (kind == QLatin1String("login marker")) {
+            // The first successful login leaves its marker folder.
+            kvtest::MessageRecorder messages;
+            frmLog login;
+            login.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(kv::kInitialPassword);
+            login.logIn();
+            QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.texts().join('|')));
+            folders << kv::LoginMarkerFolder();
         } else {
             QFAIL("unknown kind");
         }
