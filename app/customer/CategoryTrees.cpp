@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -71,8 +73,19 @@ CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
     tvwCLass->setModel(m_checks);
     tvwCLass->setAccessibleName(QStringLiteral("客户所属类别"));
     tvwCLass->setContextMenuPolicy(Qt::CustomContextMenu);
+    lblNoCategory = new QLabel(QStringLiteral("还没有客户类别。客户要归入类别才能保存，请先增加类别"
+                                              "（也可以在左边的类别树上单击右键增加）。"),
+                               Frame3);
+    lblNoCategory->setObjectName(QStringLiteral("lblNoCategory"));
+    lblNoCategory->setWordWrap(true);
+    Cmd_addCategory = new QPushButton(QStringLiteral("增加类别"), Frame3);
+    Cmd_addCategory->setObjectName(QStringLiteral("Cmd_addCategory"));
+    lblNoCategory->hide();
+    Cmd_addCategory->hide();
     auto *frameLayout = new QVBoxLayout(Frame3);
     frameLayout->addWidget(tvwCLass);
+    frameLayout->addWidget(lblNoCategory);
+    frameLayout->addWidget(Cmd_addCategory);
 
     menuLB = new QMenu(QStringLiteral("类别"), form);
     menuLB->setObjectName(QStringLiteral("menuLB"));
@@ -86,6 +99,13 @@ CategoryTrees::CategoryTrees(QWidget *form) : QObject(form), m_form(form)
     connect(TVw1, &QTreeView::customContextMenuRequested, this, &CategoryTrees::showMenu);
     connect(tvwCLass, &QTreeView::customContextMenuRequested, this, &CategoryTrees::showCheckTreeMenu);
     connect(addLb, &QAction::triggered, this, &CategoryTrees::addCategory);
+    connect(Cmd_addCategory, &QPushButton::clicked, this, [this] {
+        // A top-level category: nothing chosen in the main tree.
+        m_selecting = true;
+        TVw1->selectionModel()->clear();
+        m_selecting = false;
+        addCategory();
+    });
     connect(editLb, &QAction::triggered, this, &CategoryTrees::editCategory);
     connect(DeleteLb, &QAction::triggered, this, &CategoryTrees::deleteCategory);
     connect(TVw1, &QTreeView::clicked, this, &CategoryTrees::nodeClicked);
@@ -122,6 +142,7 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
         expandCategories(tvwCLass, m_checks);
         for (qint64 id : ticked)
             m_checks->setChecked(id, true);
+        showFirstCategoryHint();
     }
     if (customerTree) {
         m_selecting = true;
@@ -132,6 +153,13 @@ bool CategoryTrees::reload(bool customerTree, bool checkTree)
         m_selecting = false;
     }
     return true;
+}
+
+void CategoryTrees::showFirstCategoryHint()
+{
+    const bool none = m_checks->rowCount(m_checks->rootNode()) == 0;
+    lblNoCategory->setVisible(none);
+    Cmd_addCategory->setVisible(none);
 }
 
 void CategoryTrees::expandCategories(QTreeView *view, CategoryTreeModel *model)

@@ -8,6 +8,8 @@
 
 class QAction;
 class QGroupBox;
+class QLabel;
+class QPushButton;
 class QMenu;
 class QTreeView;
 class QWidget;
@@ -59,6 +61,10 @@ public:
     QAction *addLb = nullptr;
     QAction *editLb = nullptr;
     QAction *DeleteLb = nullptr;
+    // Shown in Frame3 while there is no category at all (a new account set): a customer can be
+    // saved only into a category, and this says how to make one.
+    QLabel *lblNoCategory = nullptr;
+    QPushButton *Cmd_addCategory = nullptr;
 
 Q_SIGNALS:
     // A node of TVw1 was clicked (or reached with the keyboard).
@@ -78,6 +84,7 @@ private:
     void editCategory();
     void deleteCategory();
     void expandCategories(QTreeView *view, kv::CategoryTreeModel *model);
+    void showFirstCategoryHint();
 
     QWidget *m_form;
     kv::CategoryTreeModel *m_customers = nullptr;

@@ -129,8 +129,9 @@ void FrmCustom::buildControls()
     // Tab goes through the form as it is laid out: the search, the customer tree, the customer's
     // boxes, their categories, the customer's commands, then the business records (made before
     // the commands, they would come first and put a dozen boxes between the customer and 保存).
-    QWidget *const tabOrder[] = {TVw1,     SSTab1,       tvwCLass,   ImgOneLabel1, Cmd_add,
-                                 Cmd_edit, Cmd_saveuser, Cmd_delete, Cmd_close,    Frame2};
+    QWidget *const tabOrder[] = {TVw1,    SSTab1,   tvwCLass,     trees->Cmd_addCategory, ImgOneLabel1,
+                                 Cmd_add, Cmd_edit, Cmd_saveuser, Cmd_delete,             Cmd_close,
+                                 Frame2};
     for (size_t i = 0; i + 1 < std::size(tabOrder); ++i)
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
 

@@ -14,7 +14,7 @@ namespace kv {
 
 AccountSetFileDialog::AccountSetFileDialog(const char *objectName, const AccountSetFileTexts &texts,
                                            EnterInPath enter, QWidget *parent)
-    : CopyDialog(parent), m_dialogTitle(texts.dialogTitle), m_filter(texts.filter)
+    : CopyDialog(parent), m_dialogTitle(texts.dialogTitle), m_filter(texts.filter), m_startFolder(texts.startFolder)
 {
     setObjectName(QLatin1String(objectName));
     setWindowTitle(texts.title);
@@ -45,7 +45,7 @@ AccountSetFileDialog::AccountSetFileDialog(const char *objectName, const Account
 
 void AccountSetFileDialog::chooseFile()
 {
-    ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, m_dialogTitle, m_filter, QString()});
+    ChooseFileInto(Txt_path, {vl::FileDialogRequest::Open, m_dialogTitle, m_filter, QString()}, m_startFolder);
 }
 
 QString AccountSetFileDialog::chosenPath() const { return PathInBox(Txt_path); }

@@ -10,6 +10,7 @@
 //       void confirm() override;   // 确定: checks chosenPath() and acts on it
 //   };
 #include "app/maintenance/CopyDialog.h"
+#include "app/maintenance/PathChoice.h"
 
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,7 @@ struct AccountSetFileTexts {
     QString dialogTitle;  // title of the open dialog Cmd_select shows
     QString filter;       // its filter ("(ACCESS文件)*.dll|*.dll")
     QString placeholder = {};  // shown in the empty path box
+    StartFolder startFolder = StartFolder::Data;  // where the open dialog starts when the box names no folder
 };
 
 class AccountSetFileDialog : public CopyDialog
@@ -54,6 +56,7 @@ protected:
 private:
     QString m_dialogTitle;
     QString m_filter;
+    StartFolder m_startFolder = StartFolder::Data;
     QLabel *Label1 = nullptr;
     QPushButton *Cmd_select = nullptr;
     QLineEdit *Txt_path = nullptr;

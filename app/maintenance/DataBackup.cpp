@@ -67,7 +67,8 @@ void DataBackup::chooseFile()
 {
     kv::ChooseFileInto(Txt_path, {vl::FileDialogRequest::Save, QStringLiteral("请您输入备份文件名称"),
                                   QStringLiteral("(ACCESS文件)*.DLL|*.DLL"),
-                                  kv::AccountSetFiles::suggestedBackupName(QDate::currentDate())});
+                                  kv::AccountSetFiles::suggestedBackupName(QDate::currentDate())},
+                       kv::StartFolder::Backups);
 }
 
 void DataBackup::makeBackup()
@@ -99,6 +100,7 @@ void DataBackup::makeBackup()
         tell(failureText(errText), vl::MsgIcon::Exclamation);
         return;
     }
+    kv::RememberBackupFolder(target);
     tell(QStringLiteral("帐套备份成功！"), vl::MsgIcon::Information);
     accept();
 }

@@ -35,7 +35,8 @@ DataRestore::DataRestore(QWidget *parent)
     : AccountSetFileDialog("DataRestore",
                            {kTitle + QStringLiteral("-----数据恢复"), QStringLiteral("已备份的文件路径"),
                             QStringLiteral("选择您已经备份的文件"), QStringLiteral("确定恢复"), QStringLiteral("取消恢复"),
-                            QStringLiteral("请您选择备份文件"), QStringLiteral("(ACCESS文件)*.DLL|*.DLL")},
+                            QStringLiteral("请您选择备份文件"), QStringLiteral("(ACCESS文件)*.DLL|*.DLL"), QString(),
+                            kv::StartFolder::Backups},
                            EnterInPath::Ignored, parent)
 {
 }
@@ -87,6 +88,7 @@ void DataRestore::restore()
                    vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
         return;
     }
+    kv::RememberBackupFolder(source);
     vl::MsgBox(QStringLiteral("恭喜！恢复成功！"), vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
     accept();
     // The main window ends the program: the user starts it again on the restored data.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QLabel>
 #include <QTreeView>
 
 using kv::CategoryTreeModel;
@@ -127,6 +128,40 @@ class TestFrmCustomTrees : public QObject, protected kvtest::CustomerFormDriver
 private Q_SLOTS:
     void init() { open(); }
     void cleanup() { close(); }
+
+    // A new account set has no category: the category frame says how to make one and offers
+    // 增加类别 (a top-level category); with a category the hint goes. A customer saved before
+    // still meets the usual 请选择客户类别.
+    void firstCategoryIsOffered()
+    {
+        QVERIFY(data->run(QStringLiteral("delete from ACustomAndClass")));
+        QVERIFY(data->run(QStringLiteral("delete from CustomLb")));
+        form.reset();
+        openForm();
+        auto *hint = control<QLabel>("lblNoCategory");
+        auto *add = control<QPushButton>("Cmd_addCategory");
+        QVERIFY(hint->isVisible());
+        QVERIFY(add->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("还没有客户类别。客户要归入类别才能保存，请先增加类别（也可以在左边的类别树上单击右键增加）。"));
+
+        control<QPushButton>("Cmd_add")->click();
+        control<QLineEdit>("Txt_Number1")->setText(QStringLiteral("C900"));
+        control<QLineEdit>("Txt_Name1")->setText(QStringLiteral("第一个客户"));
+        control<QPushButton>("Cmd_saveuser")->click();
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("请选择客户类别")});
+
+        kvtest::onNextModal([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("txtLb")->setText(QStringLiteral("批发"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("CMDadd"), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton *>("cmdCancel")->click();
+        });
+        add->click();
+        QCOMPARE(data->column("select parentid || mc from CustomLb"), QStringList{"0批发"});
+        QVERIFY(!hint->isVisible());
+        QVERIFY(!add->isVisible());
+        QCOMPARE(checks()->model()->rowCount(checks()->model()->index(0, 0)), 1);
+    }
 
     void ticksSurviveCategoryCommands_data()
     {

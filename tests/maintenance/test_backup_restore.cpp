@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -84,8 +85,18 @@ class TestBackupRestore : public QObject
         return dialog.result() == QDialog::Accepted && messages.texts() == QStringList{QStringLiteral("帐套备份成功！")};
     }
 
+    // A home folder of the test's own, with its documents folder: where backup dialogs start.
+    QTemporaryDir m_home;
+    QString documents() const { return m_home.filePath(QStringLiteral("Documents")); }
+
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("vorlandCustom")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("vorlandCustom"));
+        QVERIFY(QDir().mkpath(documents()));
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
+    }
 
     void init()
     {
@@ -163,9 +174,9 @@ private Q_SLOTS:
         QCOMPARE(r.mode, vl::FileDialogRequest::Save);
         QCOMPARE(r.title, QStringLiteral("请您输入备份文件名称"));
         QCOMPARE(r.filter, QStringLiteral("(ACCESS文件)*.DLL|*.DLL"));
-        // Nothing in the box: the data folder, with the suggested name.
-        QCOMPARE(r.fileName,
-                 vl::ProgramPath(QStringLiteral("data/")) + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
+        // Nothing in the box: the user's documents, with the suggested name (never the program's
+        // own hidden folder).
+        QCOMPARE(r.fileName, documents() + QLatin1Char('/') + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
         QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
         click(&dialog, "Cmd_select");  // cancelled: the path stays
         QCOMPARE(child<QLineEdit>(&dialog, "Txt_path")->text(), path(QStringLiteral("备份.DLL")));
@@ -579,17 +590,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("box");    // "@" stands for the temporary root
         QTest::addColumn<QString>("start");  // the folder the dialog opens in, under the root
+        // Without a folder in the box, account sets are chosen in the data folder, backups in the
+        // user's documents ("~docs").
         for (const char *form : {"ZT_select", "DataBackup", "DataRestore"}) {
+            const char *fallback = QByteArray(form) == "ZT_select" ? "prog/data" : "~docs";
             QTest::addRow("%s, file in an existing folder", form) << form << "@/备份 2024/帐本.dll" << "备份 2024";
             QTest::addRow("%s, relative path", form) << form << "../备份 2024/帐本.dll" << "备份 2024";
             QTest::addRow("%s, a folder", form) << form << "@/备份 2024" << "备份 2024";
-            QTest::addRow("%s, empty box", form) << form << "" << "prog/data";
-            QTest::addRow("%s, folder does not exist", form) << form << "@/没有/帐本.dll" << "prog/data";
+            QTest::addRow("%s, empty box", form) << form << "" << fallback;
+            QTest::addRow("%s, folder does not exist", form) << form << "@/没有/帐本.dll" << fallback;
         }
     }
 
-    // The file dialogs open where the path in the box lies, else in the program's data folder;
-    // the save dialog offers the suggested name there.
+    // The file dialogs open where the path in the box lies, else in the program's data folder
+    // (account sets) or the documents folder (backups); the save dialog offers the suggested name
+    // there.
     void fileDialogsStartInTheFolderOfTheBox()
     {
         QFETCH(QString, form);
@@ -605,15 +620,38 @@ private Q_SLOTS:
             dialog = std::make_unique<DataBackup>();
         else
             dialog = std::make_unique<DataRestore>();
+        // The documents folder of the home in force (this test moves it).
+        const QString docs = QDir::homePath() + QStringLiteral("/Documents");
+        QVERIFY(QDir().mkpath(docs));
         kvtest::FileDialogScript files;  // cancelled
         setPath(dialog.get(), elsewhere.expand(box));
         click(dialog.get(), "Cmd_select");
         QCOMPARE(files.requests.size(), 1);
-        QString expected = path(start);
+        QString expected = start == QLatin1String("~docs") ? docs : path(start);
         if (form == QLatin1String("DataBackup"))
             expected += QLatin1Char('/') + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate());
         QCOMPARE(files.requests.first().fileName, expected);
         QCOMPARE(child<QLineEdit>(dialog.get(), "Txt_path")->text(), elsewhere.expand(box));
+    }
+
+    // Once a backup was made, the backup and restore dialogs start in its folder.
+    void backupDialogsStartInTheLastBackupFolder()
+    {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("U盘"))));
+        QVERIFY(backupTo(path(QStringLiteral("U盘/周一.dll"))));
+        kvtest::FileDialogScript files;  // cancelled
+        DataRestore restore;
+        click(&restore, "Cmd_select");
+        DataBackup backup;
+        click(&backup, "Cmd_select");
+        QCOMPARE(files.requests.size(), 2);
+        QCOMPARE(files.requests[0].fileName, path(QStringLiteral("U盘")));
+        QCOMPARE(files.requests[1].fileName,
+                 path(QStringLiteral("U盘/")) + kv::AccountSetFiles::suggestedBackupName(QDate::currentDate()));
+        // A folder since removed: the documents again.
+        QVERIFY(QDir(path(QStringLiteral("U盘"))).removeRecursively());
+        click(&restore, "Cmd_select");
+        QCOMPARE(files.requests[2].fileName, documents());
     }
 
     void progressWindowOnlyForLongCopies()
