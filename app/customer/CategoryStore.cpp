@@ -1,6 +1,7 @@
 #include "app/customer/CategoryStore.h"
 
 #include "app/data/Dbms.h"
+#include "app/data/NumberIndex.h"
 #include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
@@ -25,45 +26,6 @@ Outcome CategoryStore::categories(QList<CategoryRow> &out)
         out.append(CategoryRow{row.number(C::id), row.number(C::parentid), row.text(C::code), row.text(C::mc)});
     return Outcome::Done;
 }
-
-namespace {
-
-// Finds a customer's position among customer numbers read in ascending order: through a table
-// by number when the numbers are dense enough (they are handed out by a counter), else by a
-// binary search.
-class CustomerIndex
-{
-public:
-    explicit CustomerIndex(const std::vector<qint64> &ids) : m_ids(ids)
-    {
-        if (ids.empty())
-            return;
-        m_first = ids.front();
-        const qint64 span = ids.back() - m_first + 1;
-        if (span <= 4 * qint64(ids.size()) + 1024) {
-            m_slots.assign(size_t(span), -1);
-            for (size_t i = 0; i < ids.size(); ++i)
-                m_slots[size_t(ids[i] - m_first)] = qint32(i);
-        }
-    }
-    // The position of customer `id`, or -1.
-    int find(qint64 id) const
-    {
-        if (!m_slots.empty()) {
-            const qint64 at = id - m_first;
-            return at >= 0 && at < qint64(m_slots.size()) ? m_slots[size_t(at)] : -1;
-        }
-        const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), id);
-        return at != m_ids.cend() && *at == id ? int(at - m_ids.cbegin()) : -1;
-    }
-
-private:
-    const std::vector<qint64> &m_ids;
-    qint64 m_first = 0;
-    std::vector<qint32> m_slots;
-};
-
-}  // namespace
 
 Outcome CategoryStore::memberships(MembershipList &out)
 {
@@ -91,7 +53,7 @@ Outcome CategoryStore::memberships(MembershipList &out)
     if (!q.isActive())
         return fail();
     out.reserve(int(customers.size()));
-    const CustomerIndex index(customers);
+    const NumberIndex index(customers);
     while (q.next()) {
         const qint64 customer = vl::CurrentInteger(q, 1);
         const int name = index.find(customer);

@@ -25,22 +25,24 @@ ReminderListModel::ReminderListModel(Look look, QObject *parent) : QAbstractTabl
 {
 }
 
-void ReminderListModel::setReminders(QList<Reminder> rows)
+void ReminderListModel::setReminders(ReminderList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
 }
 
-const Reminder *ReminderListModel::reminderAt(int row) const
+std::optional<Reminder> ReminderListModel::reminderAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? &m_rows[row] : nullptr;
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return m_rows.at(row);
 }
 
 int ReminderListModel::rowOf(qint64 id) const
 {
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].id == id)
+        if (m_rows.id(i) == id)
             return i;
     }
     return -1;
@@ -55,8 +57,8 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const int column = index.column();
-    const Reminder *r = reminderAt(index.row());
-    if (!r) {  // the summary row
+    const int row = index.row();
+    if (row >= m_rows.size()) {  // the summary row
         switch (role) {
         case Qt::DisplayRole:
             if (column == IdColumn)
@@ -82,18 +84,18 @@ QVariant ReminderListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (column) {
-        case IdColumn: return QString::number(r->id);
-        case KhidColumn: return QString::number(r->khid);
-        case DateColumn: return ReminderDateText(r->rq);
-        case NumberColumn: return r->number1;
-        case CustomerColumn: return r->customer;
-        case ContentColumn: return r->content;
+        case IdColumn: return QString::number(m_rows.id(row));
+        case KhidColumn: return QString::number(m_rows.khid(row));
+        case DateColumn: return ReminderDateText(m_rows.rq(row));
+        case NumberColumn: return m_rows.number1(row);
+        case CustomerColumn: return m_rows.customer(row);
+        case ContentColumn: return m_rows.content(row);
         default: return {};
         }
     case Qt::ForegroundRole:
         return m_look.redRows ? QVariant(kRed) : QVariant();
     case kRowKeyRole:
-        return column == IdColumn ? QVariant(ItemKey(r->id)) : QVariant();
+        return column == IdColumn ? QVariant(ItemKey(m_rows.id(row))) : QVariant();
     default:
         return {};
     }

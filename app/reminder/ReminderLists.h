@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
+
 class QTreeView;
 
 namespace kv {
@@ -31,9 +33,9 @@ public:
 
     explicit ReminderListModel(Look look, QObject *parent = nullptr);
 
-    void setReminders(QList<Reminder> rows);
-    // The reminder of `row`; nullptr for the summary row and outside the list.
-    const Reminder *reminderAt(int row) const;
+    void setReminders(ReminderList rows);
+    // The reminder of `row`; none for the summary row and outside the list.
+    std::optional<Reminder> reminderAt(int row) const;
     // The row of reminder `id`, or -1.
     int rowOf(qint64 id) const;
     int reminderCount() const { return int(m_rows.size()); }
@@ -45,7 +47,7 @@ public:
 
 private:
     Look m_look;
-    QList<Reminder> m_rows;
+    ReminderList m_rows;
 };
 
 // Today's birthdays in the columns 编号, 名称, 简码, 出生日期, 地址, 电话1, 电话2, 邮编, 联系人;

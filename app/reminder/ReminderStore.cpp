@@ -2,6 +2,7 @@
 
 #include "app/data/DateConditions.h"
 #include "app/data/Dbms.h"
+#include "app/data/NumberIndex.h"
 #include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -39,7 +41,7 @@ const QString kWithoutCustomer = QStringLiteral("select a.id,a.rq,a.content from
 
 }  // namespace
 
-Outcome ReminderStore::read(const QString &condition, const QVariantList &values, QList<Reminder> &out)
+Outcome ReminderStore::read(const QString &condition, const QVariantList &values, ReminderList &out)
 {
     out.clear();
     {
@@ -64,69 +66,75 @@ Outcome ReminderStore::read(const QString &condition, const QVariantList &values
     return Outcome::Done;
 }
 
+Reminder ReminderList::at(int i) const
+{
+    return Reminder{id(i), khid(i), rq(i), number1(i), customer(i), content(i)};
+}
+
+void ReminderList::sortByDate(int first)
+{
+    // An invalid date's day number is the lowest there is.
+    std::sort(m_rows.begin() + first, m_rows.end(), [](const Row &a, const Row &b) {
+        return a.rq != b.rq ? a.rq.toJulianDay() < b.rq.toJulianDay() : a.id < b.id;
+    });
+}
+
+void ReminderList::clear()
+{
+    m_rows.clear();
+    m_ends.clear();
+    m_texts.clear();
+}
+
 namespace {
 
-// The number and name of every customer, in order of number, as stored (UTF-8); each becomes a
-// QString once, when the first reminder about that customer asks for it.
+// The number and name of every customer, in order of number, read as stored (UTF-8) straight
+// into the list's texts; a reminder refers to them there.
 class CustomerNames
 {
 public:
     // Reads them; the query, when it fails, for its error.
-    bool read(vl::DbConnection &cn, QSqlQuery &q)
+    bool read(vl::DbConnection &cn, QSqlQuery &q, ReminderList &list)
     {
         q = cn.exec(QStringLiteral("select ID,number1,name1 from Acustom order by ID"));
         if (!q.isActive())
             return false;
+        const vl::CurrentRow row(q);
         while (q.next()) {
-            m_ids.push_back(vl::CurrentInteger(q, 0));
-            for (const int column : {1, 2}) {
-                m_text.append(vl::CurrentText(q, column));
-                m_ends.push_back(quint32(m_text.size()));
-            }
+            m_ids.push_back(row.integer(0));
+            const quint32 number1 = list.addText(row.text(1));
+            list.addText(row.text(2));
+            if (m_ids.size() == 1)
+                m_firstText = number1;
         }
         if (q.lastError().isValid())
             return false;
-        m_shown.resize(m_ids.size());
+        m_index = std::make_unique<NumberIndex>(m_ids);
         return true;
     }
 
-    // The number and name of customer `id`; false when there is no such customer.
-    bool find(qint64 id, QString &number1, QString &name1)
+    // The text of customer `id`'s number (its name's is the next one); false when there is no
+    // such customer.
+    bool find(qint64 id, quint32 &number1) const
     {
-        const auto at = std::lower_bound(m_ids.cbegin(), m_ids.cend(), id);
-        if (at == m_ids.cend() || *at != id)
+        const int found = m_index->find(id);
+        if (found < 0)
             return false;
-        Shown &shown = m_shown[size_t(at - m_ids.cbegin())];
-        if (!shown.made) {
-            const size_t field = 2 * size_t(at - m_ids.cbegin());
-            shown = {text(field), text(field + 1), true};
-        }
-        number1 = shown.number1;
-        name1 = shown.name1;
+        number1 = m_firstText + 2 * quint32(found);
         return true;
     }
 
 private:
-    QString text(size_t field) const
-    {
-        const quint32 begin = field == 0 ? 0 : m_ends[field - 1];
-        return QString::fromUtf8(m_text.constData() + begin, qsizetype(m_ends[field] - begin));
-    }
-    struct Shown {
-        QString number1, name1;
-        bool made = false;
-    };
     std::vector<qint64> m_ids;
-    std::vector<quint32> m_ends;  // two fields per customer
-    QByteArray m_text;
-    std::vector<Shown> m_shown;
+    quint32 m_firstText = 0;
+    std::unique_ptr<NumberIndex> m_index;
 };
 
 // A stored reminder date: "2024-03-07" or "2024-3-7", possibly with a time after it, read digit
 // by digit; any other form through the driver's reading of the value.
-QDate storedDate(const QSqlQuery &q, int column)
+QDate storedDate(const QSqlQuery &q, const vl::CurrentRow &row, int column)
 {
-    const QByteArrayView text = vl::CurrentText(q, column);
+    const QByteArrayView text = row.text(column);
     int parts[3] = {0, 0, 0};
     int part = 0;
     int digits = 0;
@@ -151,63 +159,67 @@ QDate storedDate(const QSqlQuery &q, int column)
 
 }  // namespace
 
-Outcome ReminderStore::all(QList<Reminder> &out)
+Outcome ReminderStore::all(ReminderList &out)
 {
-    // Two narrow scans joined here: every reminder in stored order (sorted afterwards), and the
-    // number and name of every customer from the index on (ID, number1, name1); a reminder about
-    // one customer finds its customer by a binary search in the numbers. Joining in SQL looks
-    // each customer up in the wide customer table, and walking the date index looks each
-    // reminder up: either takes several times as long on a shop with 100,000 reminders. Values
-    // are read straight from the statement.
+    // Two narrow scans joined here: every reminder in order of number, and the number and name
+    // of every customer from the index on (ID, number1, name1); a reminder about one customer
+    // finds its customer by its number (NumberIndex). Joining in SQL looks each customer up in
+    // the wide customer table, and walking the date index looks each reminder up: either takes
+    // several times as long on a shop with 100,000 reminders. Values are read straight from the
+    // statement into the list; only the first block needs sorting (by date), the other two come
+    // in order of number as read.
     out.clear();
+    const quint32 noText = out.addText(QByteArrayView());
+    const quint32 kindText[3] = {noText, out.addText(kAllCustomers), out.addText(kNoCustomer)};
     CustomerNames customers;
     {
         QSqlQuery q;
-        if (!customers.read(m_cn, q))
+        if (!customers.read(m_cn, q, out)) {
+            out.clear();
             return q.isActive() ? fail(vl::describeError(q.lastError())) : fail();
-    }
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,tag,khid,rq,content from prompt"));
-    if (!q.isActive())
-        return fail();
-    QList<Reminder> blocks[3];
-    while (q.next()) {
-        if (q.isNull(1))  // of no kind: listed in no block
-            continue;
-        const qint64 tag = vl::CurrentInteger(q, 1);
-        Reminder r{vl::CurrentInteger(q, 0), 0, QDate(), QString(), QString(), QString()};
-        if (tag == int(ReminderKind::OneCustomer)) {
-            r.khid = vl::CurrentInteger(q, 2);
-            if (r.khid == 0 || !customers.find(r.khid, r.number1, r.customer))  // about a customer who no longer exists
-                continue;
-        } else if (tag == int(ReminderKind::AllCustomers) || tag == int(ReminderKind::NoCustomer)) {
-            r.customer = tag == int(ReminderKind::AllCustomers) ? kAllCustomers : kNoCustomer;
-        } else {
-            continue;
         }
-        r.rq = storedDate(q, 3);
-        if (!q.isNull(4))
-            r.content = QString::fromUtf8(vl::CurrentText(q, 4));
-        blocks[tag].append(std::move(r));
     }
-    if (q.lastError().isValid())
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,tag,khid,rq,content from prompt order by id"));
+    if (!q.isActive()) {
+        out.clear();
+        return fail();
+    }
+    std::vector<ReminderList::Row> others[2];  // about all customers, about nobody
+    const vl::CurrentRow row(q);
+    while (q.next()) {
+        if (row.isNull(1))  // of no kind: listed in no block
+            continue;
+        const qint64 tag = row.integer(1);
+        if (tag < int(ReminderKind::OneCustomer) || tag > int(ReminderKind::NoCustomer))
+            continue;
+        ReminderList::Row r{row.integer(0), 0, QDate(), noText, kindText[tag], noText};
+        if (tag == int(ReminderKind::OneCustomer)) {
+            r.khid = row.integer(2);
+            if (r.khid == 0 || !customers.find(r.khid, r.number1))  // about a customer who no longer exists
+                continue;
+            r.customer = r.number1 + 1;
+        }
+        r.rq = storedDate(q, row, 3);
+        r.content = out.addText(row.text(4));
+        if (tag == int(ReminderKind::OneCustomer))
+            out.append(r);
+        else
+            others[tag - 1].push_back(r);
+    }
+    if (q.lastError().isValid()) {
+        out.clear();
         return fail(vl::describeError(q.lastError()));
-    const auto byId = [](const Reminder &a, const Reminder &b) { return a.id < b.id; };
-    // By the date itself (a date stored as 2024-3-7 takes its place among the others; a missing
-    // one comes first), equal dates by number.
-    std::sort(blocks[0].begin(), blocks[0].end(), [](const Reminder &a, const Reminder &b) {
-        const qint64 da = a.rq.isValid() ? a.rq.toJulianDay() : std::numeric_limits<qint64>::min();
-        const qint64 db = b.rq.isValid() ? b.rq.toJulianDay() : std::numeric_limits<qint64>::min();
-        return da != db ? da < db : a.id < b.id;
-    });
-    std::sort(blocks[1].begin(), blocks[1].end(), byId);
-    std::sort(blocks[2].begin(), blocks[2].end(), byId);
-    out.reserve(blocks[0].size() + blocks[1].size() + blocks[2].size());
-    for (QList<Reminder> &block : blocks)
-        out.append(std::move(block));
+    }
+    // By the date itself: a date stored as 2024-3-7 takes its place among the others.
+    out.sortByDate(0);
+    for (const std::vector<ReminderList::Row> &block : others) {
+        for (const ReminderList::Row &r : block)
+            out.append(r);
+    }
     return Outcome::Done;
 }
 
-Outcome ReminderStore::dueOn(const QDate &day, QList<Reminder> &out) { return read(dueOnCondition(), DayValues(day), out); }
+Outcome ReminderStore::dueOn(const QDate &day, ReminderList &out) { return read(dueOnCondition(), DayValues(day), out); }
 
 Outcome ReminderStore::checkCustomer(const ReminderTarget &target)
 {

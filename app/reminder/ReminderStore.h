@@ -3,10 +3,15 @@
 // nobody in particular.
 #include "app/data/Store.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <string>
+#include <vector>
 
 namespace kv {
 
@@ -38,6 +43,58 @@ struct Reminder {
     QString content;
 };
 
+// Listed reminders, held compactly for lists of any size: one small row per reminder, and every
+// text (the customers' codes and names, the messages) kept once, as stored (UTF-8), in one buffer;
+// a text becomes a QString only when asked for (a list asks for the rows it paints).
+class ReminderList
+{
+public:
+    struct Row {
+        qint64 id;
+        qint64 khid;
+        QDate rq;
+        quint32 number1, customer, content;  // texts, as addText() numbered them
+    };
+
+    int size() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    Reminder at(int i) const;
+    qint64 id(int i) const { return m_rows[size_t(i)].id; }
+    qint64 khid(int i) const { return m_rows[size_t(i)].khid; }
+    QDate rq(int i) const { return m_rows[size_t(i)].rq; }
+    QString number1(int i) const { return text(m_rows[size_t(i)].number1); }
+    QString customer(int i) const { return text(m_rows[size_t(i)].customer); }
+    QString content(int i) const { return text(m_rows[size_t(i)].content); }
+
+    // Keeps a text; the number returned stands for it in a row. Texts are numbered in the order
+    // they were added.
+    quint32 addText(QByteArrayView utf8)
+    {
+        m_texts.append(utf8.data(), size_t(utf8.size()));
+        m_ends.push_back(quint32(m_texts.size()));
+        return quint32(m_ends.size() - 1);
+    }
+    quint32 addText(const QString &text) { return addText(QByteArrayView(text.toUtf8())); }
+    void append(const Row &row) { m_rows.push_back(row); }
+    void append(const Reminder &r)
+    {
+        append(Row{r.id, r.khid, r.rq, addText(r.number1), addText(r.customer), addText(r.content)});
+    }
+    // Orders the rows from `first` on by date (a missing one first), equal dates by number.
+    void sortByDate(int first);
+    void clear();
+
+private:
+    QString text(quint32 t) const
+    {
+        const quint32 begin = t == 0 ? 0 : m_ends[t - 1];
+        return QString::fromUtf8(m_texts.data() + begin, qsizetype(m_ends[t] - begin));
+    }
+    std::vector<Row> m_rows;
+    std::vector<quint32> m_ends;  // where each text ends in m_texts
+    std::string m_texts;
+};
+
 // A store on the caller's connection (app/data/Store.h).
 class ReminderStore : public Store
 {
@@ -48,9 +105,9 @@ public:
     // number (a short stored date such as 2024-3-7 by the date it names; a reminder whose
     // customer no longer exists is left out), then those for all customers, then those about
     // nobody, each of the last two in the order they were entered.
-    Outcome all(QList<Reminder> &out);
+    Outcome all(ReminderList &out);
     // The same three blocks for the reminders dated `day`, whatever their time of day.
-    Outcome dueOn(const QDate &day, QList<Reminder> &out);
+    Outcome dueOn(const QDate &day, ReminderList &out);
 
     // A new reminder numbered from the counter 'prompt'; the number and the row are committed
     // together. `newId` receives the number. Dangling when the customer of a reminder about one
@@ -62,7 +119,7 @@ public:
 
 private:
     // The three blocks, each narrowed by `condition` (on prompt a) with its bound values.
-    Outcome read(const QString &condition, const QVariantList &values, QList<Reminder> &out);
+    Outcome read(const QString &condition, const QVariantList &values, ReminderList &out);
     // Dangling when `target` names a customer that does not exist, else Done (or Failed).
     Outcome checkCustomer(const ReminderTarget &target);
 };

@@ -69,7 +69,7 @@ void ReminderTip::pointerAt(const QPoint &viewportPos)
     m_tip->hide();
     m_tip->clear();
     const QModelIndex index = m_list->indexAt(viewportPos);
-    const Reminder *reminder = index.isValid() ? m_model->reminderAt(index.row()) : nullptr;
+    const std::optional<Reminder> reminder = index.isValid() ? m_model->reminderAt(index.row()) : std::nullopt;
     if (!reminder) {  // no row, or the summary row
         reset();
         return;

@@ -164,7 +164,7 @@ void TX_todayFRM::Init_listview()
     // The number columns (id, khid) are always hidden.
     kv::RestoreColumnWidths(ListView2, kReminderWidths, objectName(), 1500,
                             {kv::ReminderListModel::IdColumn, kv::ReminderListModel::KhidColumn});
-    QList<kv::Reminder> rows;
+    kv::ReminderList rows;
     kv::Outcome read;
     QString error;
     {

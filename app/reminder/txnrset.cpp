@@ -169,7 +169,7 @@ void txnrset::Init_listview()
 void txnrset::LoadReminders()
 {
     kv::BusyGuard busy;
-    QList<kv::Reminder> rows;
+    kv::ReminderList rows;
     kv::Outcome read;
     QString error;
     {
@@ -207,10 +207,10 @@ void txnrset::setCustomer(const QString &name, qint64 id)
     m_customerId = id;
 }
 
-const kv::Reminder *txnrset::selectedReminder() const
+std::optional<kv::Reminder> txnrset::selectedReminder() const
 {
     const QModelIndexList rows = LVw1->selectionModel()->selectedRows();
-    return rows.isEmpty() ? nullptr : m_model->reminderAt(rows.first().row());
+    return rows.isEmpty() ? std::nullopt : m_model->reminderAt(rows.first().row());
 }
 
 void txnrset::selectReminder(qint64 id)
@@ -228,8 +228,8 @@ void txnrset::rowClicked()
 {
     if (!m_edit->browsing())
         return;
-    const kv::Reminder *r = selectedReminder();
-    m_edit->allow(r != nullptr, r != nullptr);
+    const std::optional<kv::Reminder> r = selectedReminder();
+    m_edit->allow(r.has_value(), r.has_value());
     if (!r) {  // the summary row, or nothing
         Txt_content->clear();
         setCustomer(QString(), 0);
@@ -309,7 +309,7 @@ void txnrset::save()
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
         if (m_edit->state() == kv::EditState::Editing) {
-            const kv::Reminder *r = selectedReminder();
+            const std::optional<kv::Reminder> r = selectedReminder();
             if (!r)
                 return;
             id = r->id;
@@ -337,7 +337,7 @@ void txnrset::deleteReminder()
 {
     if (!mayChange())
         return;
-    const kv::Reminder *r = selectedReminder();
+    const std::optional<kv::Reminder> r = selectedReminder();
     if (!r)
         return;
     const qint64 id = r->id;

@@ -3,6 +3,8 @@
 // revert, save and delete reminders about one customer, all customers or nobody.
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
@@ -63,8 +65,8 @@ private:
     void modeChanged(kv::EditState state);
     void setCustomer(const QString &name, qint64 id);
 
-    // The reminder of the selected row, or nullptr (nothing selected, or the summary row).
-    const kv::Reminder *selectedReminder() const;
+    // The reminder of the selected row; none when nothing is selected, or the summary row.
+    std::optional<kv::Reminder> selectedReminder() const;
     void selectReminder(qint64 id);
 
     void rowClicked();

@@ -1021,12 +1021,6 @@ QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierT
 QVariant SqlCipherDriver::handle() const { return QVariant::fromValue<void *>(m_db); }
 
 namespace {
-sqlite3_stmt *currentStatementOf(const QSqlQuery &query)
-{
-    const auto *result = dynamic_cast<const SqlCipherResult *>(query.result());
-    return result ? result->currentStatement() : nullptr;
-}
-
 // A query of the server's driver (QPSQL) keeps its rows in libpq's result: the text of a field
 // is read from there, as the server sent it. A forward-only query holds its current row alone.
 struct ServerField {
@@ -1050,30 +1044,47 @@ ServerField serverFieldOf(const QSqlQuery &query, int column)
 }
 }  // namespace
 
-QByteArrayView CurrentText(const QSqlQuery &query, int column)
+CurrentRow::CurrentRow(const QSqlQuery &query)
+    : m_query(&query), m_result(dynamic_cast<const SqlCipherResult *>(query.result()))
 {
-    sqlite3_stmt *stmt = currentStatementOf(query);
-    if (!stmt) {
-        const ServerField field = serverFieldOf(query, column);
+}
+
+QByteArrayView CurrentRow::text(int column) const
+{
+    if (!m_result) {
+        const ServerField field = serverFieldOf(*m_query, column);
         return field.text ? QByteArrayView(field.text, field.size) : QByteArrayView();
     }
-    if (column < 0 || column >= sqlite3_column_count(stmt))
+    sqlite3_stmt *stmt = m_result->currentStatement();
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
         return {};
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(stmt, column)) : QByteArrayView();
 }
 
-qint64 CurrentInteger(const QSqlQuery &query, int column)
+qint64 CurrentRow::integer(int column) const
 {
-    sqlite3_stmt *stmt = currentStatementOf(query);
-    if (!stmt) {
-        const ServerField field = serverFieldOf(query, column);
+    if (!m_result) {
+        const ServerField field = serverFieldOf(*m_query, column);
         return field.text ? QByteArray(field.text, field.size).toLongLong() : 0;
     }
-    if (column < 0 || column >= sqlite3_column_count(stmt))
+    sqlite3_stmt *stmt = m_result->currentStatement();
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
         return 0;
     return sqlite3_column_int64(stmt, column);
 }
+
+bool CurrentRow::isNull(int column) const
+{
+    if (!m_result)
+        return m_query->isNull(column);
+    sqlite3_stmt *stmt = m_result->currentStatement();
+    return !stmt || column < 0 || column >= sqlite3_column_count(stmt) || sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
+
+QByteArrayView CurrentText(const QSqlQuery &query, int column) { return CurrentRow(query).text(column); }
+
+qint64 CurrentInteger(const QSqlQuery &query, int column) { return CurrentRow(query).integer(column); }
 
 QByteArray SqlCipherKey(const QString &passphrase)
 {

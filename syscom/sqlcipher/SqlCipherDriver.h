@@ -40,6 +40,8 @@ VLSYSCOM_EXPORT int KeyAccountSetHandle(::sqlite3 *db, const QString &passphrase
 // opening a file through the C API and writing to it, or checking its indexes, must do it too.
 VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
 
+class SqlCipherResult;
+
 // Reading the current row of a forward-only query of this driver straight from its statement,
 // without a QVariant or a QString per value, for filling large lists: the column's text as stored
 // (UTF-8; empty for Null) and the column as a whole number. A query on a server account set
@@ -47,6 +49,22 @@ VLSYSCOM_EXPORT void RegisterAccountSetFunctions(::sqlite3 *db);
 // empty / 0 when the query is not standing on a row (or after last()).
 VLSYSCOM_EXPORT QByteArrayView CurrentText(const QSqlQuery &query, int column);
 VLSYSCOM_EXPORT qint64 CurrentInteger(const QSqlQuery &query, int column);
+
+// The same reading for every row of one large query, with the statement found once: made after
+// the query ran, it reads the row the query stands on after each next(); the query must outlive
+// it. Null is told apart from an empty text by isNull().
+class VLSYSCOM_EXPORT CurrentRow
+{
+public:
+    explicit CurrentRow(const QSqlQuery &query);
+    QByteArrayView text(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+
+private:
+    const QSqlQuery *m_query;
+    const SqlCipherResult *m_result;  // null for a query of another driver
+};
 
 // Reading a stored date-time asks the C library for the local time zone, and without TZ set it
 // looks at /etc/localtime again for every value (a third of the time of reading a large list).
@@ -61,8 +79,6 @@ VLSYSCOM_EXPORT qint64 PageCacheKiB(qint64 fileBytes);
 
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
-
-class SqlCipherResult;
 
 class VLSYSCOM_EXPORT SqlCipherDriver : public QSqlDriver
 {

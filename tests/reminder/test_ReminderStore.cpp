@@ -9,11 +9,11 @@
 namespace {
 
 // "id:customer" of each listed reminder, in order.
-QStringList listed(const QList<kv::Reminder> &rows)
+QStringList listed(const kv::ReminderList &rows)
 {
     QStringList out;
-    for (const kv::Reminder &r : rows)
-        out << QStringLiteral("%1:%2").arg(r.id).arg(r.customer);
+    for (int i = 0; i < rows.size(); ++i)
+        out << QStringLiteral("%1:%2").arg(rows.id(i)).arg(rows.customer(i));
     return out;
 }
 
@@ -68,20 +68,54 @@ private Q_SLOTS:
 
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
-        QList<kv::Reminder> rows;
+        kv::ReminderList rows;
         QVERIFY2(store.all(rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         // One customer's reminders by date (equal dates by number), then all customers, then
         // nobody, each of those in the order entered; the deleted customer's and the one
         // without a customer number are not listed.
         QCOMPARE(listed(rows), QStringList({"10:乙商行", "3:甲公司", "9:甲公司", "1:乙商行", "2:全部客户", "5:全部客户", "4:无", "8:无"}));
-        QCOMPARE(rows[0].rq, QDate(2026, 1, 9));
-        QCOMPARE(rows[1].number1, QStringLiteral("C001"));
-        QCOMPARE(rows[1].khid, 1);
-        QCOMPARE(rows[1].rq, QDate(2026, 1, 10));
-        QCOMPARE(rows[1].content, QStringLiteral("回访甲"));
-        QCOMPARE(rows[4].number1, QString());
-        QCOMPARE(rows[4].khid, 0);
-        QCOMPARE(rows[6].content, QStringLiteral("交税"));
+        QCOMPARE(rows.at(0).rq, QDate(2026, 1, 9));
+        QCOMPARE(rows.at(1).number1, QStringLiteral("C001"));
+        QCOMPARE(rows.at(1).khid, 1);
+        QCOMPARE(rows.at(1).rq, QDate(2026, 1, 10));
+        QCOMPARE(rows.at(1).content, QStringLiteral("回访甲"));
+        QCOMPARE(rows.at(4).number1, QString());
+        QCOMPARE(rows.at(4).khid, 0);
+        QCOMPARE(rows.at(6).content, QStringLiteral("交税"));
+    }
+
+    // Each reminder about one customer shows that customer's code and name, whether the
+    // customer numbers lie close together (looked up through a table by number) or far apart;
+    // a number between, below or above the customers' finds nobody.
+    void customerOfEachReminder_data()
+    {
+        QTest::addColumn<QList<qint64>>("customers");
+        QTest::newRow("close together") << QList<qint64>{3, 4, 6, 9};
+        QTest::newRow("far apart") << QList<qint64>{3, 70000, 5000000, 9000000000LL};
+    }
+
+    void customerOfEachReminder()
+    {
+        QFETCH(QList<qint64>, customers);
+        QStringList expected;
+        for (int i = 0; i < customers.size(); ++i) {
+            const qint64 id = customers[i];
+            QVERIFY(data->addCustomer(id, QStringLiteral("N%1").arg(id), QStringLiteral("客户%1").arg(id)));
+            // Entered in the reverse order of the customers, all on one day: listed by number.
+            QVERIFY(data->addReminder(100 - i, QStringLiteral("r"), QDate(2026, 1, 1), id, 0));
+            expected.prepend(QStringLiteral("%1:%2:N%3:客户%3").arg(100 - i).arg(id).arg(id));
+        }
+        int gone = 200;
+        for (const qint64 missing : {qint64(1), qint64(5), customers.last() + 1})
+            QVERIFY(data->addReminder(++gone, QStringLiteral("gone"), QDate(2026, 1, 1), missing, 0));
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        kv::ReminderList rows;
+        QVERIFY2(store.all(rows) == kv::Outcome::Done, qPrintable(store.errorText()));
+        QStringList shown;
+        for (int i = 0; i < rows.size(); ++i)
+            shown << QStringLiteral("%1:%2:%3:%4").arg(rows.id(i)).arg(rows.khid(i)).arg(rows.number1(i), rows.customer(i));
+        QCOMPARE(shown, expected);
     }
 
     void targetOfControls_data()
@@ -136,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(data->addReminder(12, QStringLiteral("自己"), rq, 0, 2));
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
-        QList<kv::Reminder> rows;
+        kv::ReminderList rows;
         QVERIFY2(store.dueOn(QDate(2026, 3, 7), rows) == kv::Outcome::Done, qPrintable(store.errorText()));
         QCOMPARE(listed(rows), expected);
     }
@@ -236,10 +270,10 @@ private Q_SLOTS:
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|5|0|%2|2026-04-01").arg(first).arg(text));
         QCOMPARE(data->storedReminder(second), QStringLiteral("%1|0|1|全体|2026-04-02").arg(second));
 
-        QList<kv::Reminder> rows;
+        kv::ReminderList rows;
         QCOMPARE(store.all(rows), kv::Outcome::Done);
-        QCOMPARE(rows.first().content, text);
-        QCOMPARE(rows.first().number1, QStringLiteral("C005"));
+        QCOMPARE(rows.at(0).content, text);
+        QCOMPARE(rows.at(0).number1, QStringLiteral("C005"));
 
         QCOMPARE(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, 0)), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|0|2|改'为无|2026-05-01").arg(first));
@@ -272,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(data->run(QStringLiteral("drop table prompt")));
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
-        QList<kv::Reminder> rows;
+        kv::ReminderList rows;
         QCOMPARE(store.all(rows), kv::Outcome::Failed);
         QVERIFY2(store.errorText().contains(QStringLiteral("prompt")), qPrintable(store.errorText()));
         QCOMPARE(store.add(QStringLiteral("x"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Failed);
