@@ -19,8 +19,12 @@ FrmFresh::FrmFresh(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Fra
     LblCopyRight->setObjectName(QStringLiteral("LblCopyRight"));
     lblLoading = new QLabel(QStringLiteral("正在加载..."), this);
     lblLoading->setObjectName(QStringLiteral("lblLoading"));
+    // White text through the palette: a style sheet would set up Qt's style-sheet machinery
+    // before the login window.
+    QPalette white = palette();
+    white.setColor(QPalette::WindowText, Qt::white);
     for (QLabel *label : {lblsysCaption, LblCopyRight, lblLoading}) {
-        label->setStyleSheet(QStringLiteral("color: white;"));
+        label->setPalette(white);
         label->adjustSize();
     }
     lblsysCaption->move(0, 60);

@@ -3,7 +3,7 @@
 #include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
-#include <libpq-fe.h>
+#include "syscom/sqlcipher/LibPq.h"
 #include <sqlite3.h>
 
 #include <QAtomicInt>
@@ -66,8 +66,10 @@ PGconn *serverHandle(const QSqlDatabase &db)
 // that restarted meanwhile has closed it).
 bool serverConnectionAlive(const QString &name)
 {
+    // A server connection exists: Qt's driver has loaded libpq.
     PGconn *conn = serverHandle(QSqlDatabase::database(name, false));
-    return conn && PQstatus(conn) == CONNECTION_OK;
+    const libpq::Functions *pq = conn ? libpq::Load() : nullptr;
+    return pq && pq->status(conn) == CONNECTION_OK;
 }
 
 // "?N" placeholders (the N-th value, as SQLite reads them) rewritten as plain "?" with the values
@@ -353,7 +355,8 @@ bool DbConnection::inTransaction() const
         return false;
     if (m_server) {
         PGconn *conn = serverHandle(m_db);
-        return conn && PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_UNKNOWN;
+        const libpq::Functions *pq = conn ? libpq::Load() : nullptr;
+        return pq && pq->transactionStatus(conn) != PQTRANS_IDLE && pq->transactionStatus(conn) != PQTRANS_UNKNOWN;
     }
     auto *handle = static_cast<sqlite3 *>(m_db.driver()->handle().value<void *>());
     return handle && sqlite3_get_autocommit(handle) == 0;

@@ -1,6 +1,6 @@
 #include "syscom/sqlcipher/ServerAccountSet.h"
 
-#include <libpq-fe.h>
+#include "syscom/sqlcipher/LibPq.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -120,15 +120,18 @@ bool ServerWantsPassword(const QString &uri)
     }
     keyList << nullptr;
     valueList << nullptr;
-    PGconn *conn = PQconnectdbParams(keyList.constData(), valueList.constData(), 0);
+    const libpq::Functions *pq = libpq::Load();
+    if (!pq)  // the connection itself will report that libpq is missing
+        return false;
+    PGconn *conn = pq->connectdbParams(keyList.constData(), valueList.constData(), 0);
     // A password that was given and failed counts only when the refusal is about the password
     // (a missing database is also reported after the password was taken).
-    const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QString();
-    const bool wants = conn && PQstatus(conn) != CONNECTION_OK
-        && (PQconnectionNeedsPassword(conn)
-            || (PQconnectionUsedPassword(conn)
+    const QString message = conn ? QString::fromUtf8(pq->errorMessage(conn)) : QString();
+    const bool wants = conn && pq->status(conn) != CONNECTION_OK
+        && (pq->connectionNeedsPassword(conn)
+            || (pq->connectionUsedPassword(conn)
                 && (message.contains(QLatin1String("password"), Qt::CaseInsensitive) || message.contains(QStringLiteral("密码")))));
-    PQfinish(conn);
+    pq->finish(conn);
     return wants;
 }
 

@@ -1,6 +1,6 @@
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
-#include <libpq-fe.h>
+#include "syscom/sqlcipher/LibPq.h"
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
@@ -1035,12 +1035,13 @@ ServerField serverFieldOf(const QSqlQuery &query, int column)
     if (qstrcmp(handle.typeName(), "pg_result*") != 0 && qstrcmp(handle.typeName(), "PGresult*") != 0)
         return {};
     const PGresult *result = *static_cast<PGresult *const *>(handle.constData());
-    if (!result || column < 0 || column >= PQnfields(result))
+    const libpq::Functions *pq = result ? libpq::Load() : nullptr;  // loaded by Qt's driver
+    if (!pq || column < 0 || column >= pq->nfields(result))
         return {};
-    const int row = PQntuples(result) == 1 ? 0 : query.at();
-    if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+    const int row = pq->ntuples(result) == 1 ? 0 : query.at();
+    if (row < 0 || row >= pq->ntuples(result) || pq->getisnull(result, row, column))
         return {};
-    return {PQgetvalue(result, row, column), PQgetlength(result, row, column)};
+    return {pq->getvalue(result, row, column), pq->getlength(result, row, column)};
 }
 }  // namespace
 
