@@ -33,7 +33,8 @@ QString AccountSetFiles::automaticBackupPath(const QDateTime &when)
     return vl::ProgramPath(QStringLiteral("客户管理数据备份_bak") + date + time + QStringLiteral(".dll"));
 }
 
-bool AccountSetFiles::backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress)
+bool AccountSetFiles::backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress,
+                             vl::CopyFailure *failure)
 {
     if (vl::IsSameFile(source, target)) {
         errText = QStringLiteral("备份文件就是正在使用的帐套本身，请另选一个文件名。");
@@ -43,10 +44,11 @@ bool AccountSetFiles::backup(const QString &source, const QString &target, QStri
     RememberCopyFolder(target);
     vl::AccountSetCopyOptions options;
     options.progress = progress;
-    return vl::CopyAccountSet(source, target, DbPassword, errText, options);
+    return vl::CopyAccountSet(source, target, DbPassword, errText, options, failure);
 }
 
-bool AccountSetFiles::restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress)
+bool AccountSetFiles::restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress,
+                              vl::CopyFailure *failure)
 {
     if (vl::IsSameFile(source, target)) {
         errText = QStringLiteral("备份帐套与当前正在使用的帐套为同一个帐套。");
@@ -54,9 +56,8 @@ bool AccountSetFiles::restore(const QString &source, const QString &target, QStr
     }
     vl::AccountSetCopyOptions options;
     options.requiredTables = {QStringLiteral("ACustom"), QStringLiteral("cssz")};
-    options.checkIntegrity = true;
     options.progress = progress;
-    return vl::CopyAccountSet(source, target, DbPassword, errText, options);
+    return vl::CopyAccountSet(source, target, DbPassword, errText, options, failure);
 }
 
 const QStringList &AccountSetFiles::businessTables()

@@ -3,6 +3,8 @@
 // themselves and the emptying of the business tables. No widgets here; the dialogs call these.
 #include "app/data/Store.h"
 
+#include "syscom/sqlcipher/AccountSetCopy.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -29,15 +31,18 @@ public:
     // hyphens whatever the locale, so it never holds a character a file name cannot.
     static QString automaticBackupPath(const QDateTime &when);
 
-    // Copies the account set `source` to `target` (replacing an existing file). Refuses a target
-    // that is the source file itself under whatever spelling. On failure `errText` describes
-    // why and the target is as it was.
-    static bool backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {});
+    // Copies the account set `source` to `target` (replacing an existing file) and proves the
+    // copy whole (vl::CopyAccountSet). Refuses a target that is the source file itself under
+    // whatever spelling. On failure `errText` describes why, `failure` tells whether the source
+    // is damaged, and the target is as it was.
+    static bool backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {},
+                       vl::CopyFailure *failure = nullptr);
 
-    // Replaces the account set `target` by a verified copy of the backup `source` (it opens with
-    // the key, holds ACustom and cssz and passes SQLite's quick check). On failure the target is
-    // as it was.
-    static bool restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {});
+    // Replaces the account set `target` by a copy of the backup `source` proved whole (it opens
+    // with the key, holds ACustom and cssz, and every page and index checks out). On failure the
+    // target is as it was.
+    static bool restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {},
+                        vl::CopyFailure *failure = nullptr);
 
     // The tables clearing empties, in the order it empties them.
     static const QStringList &businessTables();

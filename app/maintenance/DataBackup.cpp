@@ -87,6 +87,7 @@ void DataBackup::makeBackup()
     }
 
     QString errText;
+    vl::CopyFailure failure = vl::CopyFailure::None;
     bool done = false;
     {
         kv::BusyGuard busy;
@@ -94,7 +95,13 @@ void DataBackup::makeBackup()
         // progress window, once shown, holds back clicks on every other window.
         CopyingGuard copyRuns(*this);
         kv::CopyProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候..."));
-        done = kv::AccountSetFiles::backup(source, target, errText, progress.callback());
+        done = kv::AccountSetFiles::backup(source, target, errText, progress.callback(), &failure);
+    }
+    if (!done && failure == vl::CopyFailure::SourceDamaged) {
+        tell(QStringLiteral("备份失败！帐套文件已损坏，无法备份。请用以前的备份恢复帐套。") + kCrLf + kCrLf + QStringLiteral(" 详细错误:")
+                 + kCrLf + errText,
+             vl::MsgIcon::Exclamation);
+        return;
     }
     if (!done) {
         tell(failureText(errText), vl::MsgIcon::Exclamation);

@@ -22,6 +22,14 @@ QString sameAccountSetText()
     return QStringLiteral("恢复无意义！！原因如下：") + kCrLf + QStringLiteral("备份帐套与当前正在使用的帐套为同一个帐套！！");
 }
 
+// The backup is not whole: nothing was replaced.
+void damaged(const QString &detail)
+{
+    vl::MsgBox(QStringLiteral("数据库恢复失败！备份文件已损坏，不能用它恢复。当前帐套没有改动。") + kCrLf + QStringLiteral("详细错误:")
+                   + kCrLf + detail,
+               vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, kTitle);
+}
+
 // Both paths name the account set in use: the same text, or the same file under another
 // spelling (a link, a "..", another letter case on a case-insensitive disk).
 bool sameAccountSet(const QString &source, const QString &target)
@@ -55,6 +63,12 @@ void DataRestore::restore()
         inform(QStringLiteral("该备份文件不存在！！"));
         return;
     }
+    // A backup damaged at its start (a blank first page, pages cut from its end) does not open:
+    // it is damaged, not a database of another kind.
+    if (const QString damage = vl::DamageFoundOnOpening(source, kv::DbPassword); !damage.isEmpty()) {
+        damaged(damage);
+        return;
+    }
     // The first failing check stops: a file that does not open is reported once.
     if (!kv::HasTable(source, QStringLiteral("ACustom")) || !kv::HasTable(source, QStringLiteral("cssz"))) {
         inform(QStringLiteral("恢复失败！！可能原因如下：") + kCrLf + kCrLf + QStringLiteral("1.该数据库不是本系统所使用的数据库")
@@ -71,6 +85,7 @@ void DataRestore::restore()
         return;
 
     QString errText;
+    vl::CopyFailure failure = vl::CopyFailure::None;
     bool done = false;
     {
         kv::BusyGuard busy;
@@ -79,8 +94,12 @@ void DataRestore::restore()
         CopyingGuard copyRuns(*this);
         setWindowTitle(QStringLiteral("正在恢复数据库，请稍候..."));
         kv::CopyProgressWindow progress(this, QStringLiteral("正在恢复数据库，请稍候..."));
-        done = kv::AccountSetFiles::restore(source, target, errText, progress.callback());
+        done = kv::AccountSetFiles::restore(source, target, errText, progress.callback(), &failure);
         setWindowTitle(QStringLiteral("数据恢复"));
+    }
+    if (!done && failure == vl::CopyFailure::SourceDamaged) {
+        damaged(errText);
+        return;
     }
     if (!done) {
         vl::MsgBox(QStringLiteral("数据库恢复失败！请检查目标数据库是否处于打开状态，如处于打开状态，请您关闭之后重新恢复！") + kCrLf

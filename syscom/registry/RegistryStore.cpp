@@ -1,6 +1,7 @@
 #include "syscom/registry/RegistryStore.h"
 
 #include "syscom/files/AppPaths.h"
+#include "syscom/files/FailureText.h"
 #include "syscom/files/SmallFile.h"
 #include "syscom/files/PrivateFiles.h"
 
@@ -14,6 +15,11 @@
 #include <QSaveFile>
 
 #include <optional>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vl {
 namespace {
@@ -50,6 +56,37 @@ bool isBelow(const QString &path, const QString &parent)
 QString fileText(const QString &path, const QString &reason)
 {
     return QStringLiteral("注册表文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The failure of a store file worded for the user: the sentence for its kind first, where the
+// system's error has one.
+QString fileFailure(const QString &path, Failure kind, const QString &reason)
+{
+    const QString text = fileText(path, reason);
+    return kind == Failure::Other ? text : FailureText(kind, text);
+}
+
+// Why the lock file `lockPath` could not be made: QLockFile does not say, so a file is made
+// and written beside it the same way, and the system's error is kept.
+QString lockFailure(const QString &path, const QString &lockPath, QLockFile::LockError error)
+{
+    if (error == QLockFile::PermissionError)
+        return fileFailure(path, Failure::PermissionDenied, QStringLiteral("无法加锁"));
+    const QByteArray probe = QFile::encodeName(lockPath + QStringLiteral(".probe"));
+    int failed = 0;
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        failed = errno;
+    } else {
+        if (::write(fd, "0\n", 2) != 2 || ::fsync(fd) != 0)
+            failed = errno ? errno : EIO;
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    if (failed == 0)
+        return fileText(path, QStringLiteral("无法加锁"));
+    return fileFailure(path, FailureOfErrno(failed),
+                       QStringLiteral("无法加锁（%1）").arg(QString::fromLocal8Bit(std::strerror(failed))));
 }
 
 }  // namespace
@@ -147,7 +184,7 @@ RegistryStore::Status RegistryStore::save(const Keys &keys)
     const bool made = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) < 0 || !file.commit()) {
-        m_error = fileText(path, file.errorString());
+        m_error = fileFailure(path, FailureOfSystemText(file.errorString()), file.errorString());
         return Failed;
     }
     if (made)
@@ -167,8 +204,8 @@ RegistryStore::Status RegistryStore::change(Change &&changeKeys)
     }
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(5000)) {
-        m_error = fileText(path, lock.error() == QLockFile::LockFailedError ? QStringLiteral("正被另一程序修改")
-                                                                           : QStringLiteral("无法加锁"));
+        m_error = lock.error() == QLockFile::LockFailedError ? fileText(path, QStringLiteral("正被另一程序修改"))
+                                                             : lockFailure(path, path + QStringLiteral(".lock"), lock.error());
         return Failed;
     }
     Keys keys;

@@ -1,25 +1,29 @@
 #include "syscom/sqlcipher/AccountSetCopy.h"
 
+#include "syscom/files/FailureText.h"
 #include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/PageCheck.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <utility>
-#include <climits>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,18 +208,18 @@ void syncFolder(const QString &folder)
     }
 }
 
-// Reports progress at most once a step: the bytes copied, then the bytes the quick check reads.
+// Reports progress at most once a step: the bytes copied, then the bytes the check reads.
 class Progress
 {
 public:
     Progress(const AccountSetCopyOptions &options, qint64 fileSize)
         : m_report(options.progress), m_step(options.bytesPerStep > 0 ? options.bytesPerStep : 4 * 1024 * 1024),
-          m_fileSize(fileSize), m_total(options.checkIntegrity ? 2 * fileSize : fileSize)
+          m_fileSize(fileSize), m_total(2 * fileSize)
     {}
     qint64 step() const { return m_step; }
     // `copied` bytes of the file are in the copy.
     void copied(qint64 copied) { report(copied); }
-    // The quick check has read `read` bytes of the copy.
+    // The check has read `read` bytes of the copy.
     void checked(qint64 read)
     {
         if (read - m_lastChecked < m_step)
@@ -239,76 +243,6 @@ private:
     qint64 m_lastChecked = 0;
 };
 
-// Checks the pages of an encrypted account set as they are on disk, without decrypting them, as
-// SQLCipher checks each page it reads: a page ends with the encryption's IV and an HMAC-SHA1
-// over its encrypted bytes, the IV and its page number (4 bytes, little endian). The HMAC key is
-// derived (PBKDF2-HMAC-SHA1, two rounds) from the database key and the file's salt (the first 16
-// bytes of page 1, which are not encrypted) with every byte XORed with 0x3a. A page of zeros is
-// one SQLite never wrote: SQLCipher reads it as an empty page, and so it passes here too.
-class PageAuthenticator
-{
-public:
-    PageAuthenticator() = default;
-    ~PageAuthenticator()
-    {
-        EVP_MAC_CTX_free(m_context);
-        EVP_MAC_free(m_mac);
-    }
-    PageAuthenticator(const PageAuthenticator &) = delete;
-    PageAuthenticator &operator=(const PageAuthenticator &) = delete;
-
-    // `rawKey` is the 32-byte database key, `firstPage` the file's first page as on disk.
-    bool init(const QByteArray &rawKey, const char *firstPage, int pageSize)
-    {
-        if (pageSize <= kSaltSize + kReserve || rawKey.size() != kKeySize)
-            return false;
-        m_pageSize = pageSize;
-        unsigned char salt[kSaltSize];
-        for (int i = 0; i < kSaltSize; ++i)
-            salt[i] = static_cast<unsigned char>(firstPage[i]) ^ kHmacSaltMask;
-        unsigned char hmacKey[kKeySize];
-        if (PKCS5_PBKDF2_HMAC(rawKey.constData(), kKeySize, salt, kSaltSize, kHmacKeyRounds, EVP_sha1(), kKeySize, hmacKey) != 1)
-            return false;
-        m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        m_context = m_mac ? EVP_MAC_CTX_new(m_mac) : nullptr;
-        char digest[] = "SHA1";
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-        return m_context && EVP_MAC_init(m_context, hmacKey, kKeySize, params) == 1;
-    }
-
-    // True when page `pageNumber` (counted from 1) is as SQLCipher wrote it.
-    bool isIntact(const char *page, quint32 pageNumber)
-    {
-        // Page 1 starts with the salt; the encrypted part follows it.
-        const int offset = pageNumber == 1 ? kSaltSize : 0;
-        const auto *data = reinterpret_cast<const unsigned char *>(page) + offset;
-        const int signedSize = m_pageSize - offset - kReserve + kIvSize;
-        const unsigned char number[4] = {static_cast<unsigned char>(pageNumber), static_cast<unsigned char>(pageNumber >> 8),
-                                         static_cast<unsigned char>(pageNumber >> 16), static_cast<unsigned char>(pageNumber >> 24)};
-        unsigned char code[EVP_MAX_MD_SIZE];
-        size_t codeSize = 0;
-        const bool computed = EVP_MAC_init(m_context, nullptr, 0, nullptr) == 1 && EVP_MAC_update(m_context, data, size_t(signedSize)) == 1
-                              && EVP_MAC_update(m_context, number, sizeof number) == 1
-                              && EVP_MAC_final(m_context, code, &codeSize, sizeof code) == 1 && codeSize == kHmacSize;
-        if (computed && std::memcmp(code, data + signedSize, kHmacSize) == 0)
-            return true;
-        return std::all_of(page, page + m_pageSize, [](char c) { return c == 0; });
-    }
-
-private:
-    static constexpr int kKeySize = 32;
-    static constexpr int kSaltSize = 16;
-    static constexpr int kIvSize = 16;
-    static constexpr int kHmacSize = 20;
-    static constexpr int kReserve = 48;  // IV and HMAC, rounded up to the cipher's 16-byte blocks
-    static constexpr unsigned char kHmacSaltMask = 0x3a;
-    static constexpr int kHmacKeyRounds = 2;
-
-    EVP_MAC *m_mac = nullptr;
-    EVP_MAC_CTX *m_context = nullptr;
-    int m_pageSize = 0;
-};
-
 // Writes all of `data` to `fd`; false with errno set otherwise.
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -327,21 +261,37 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 QString writeFailure(const QString &path, int error)
 {
-    if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("磁盘空间不足，无法写入副本：") + systemText(error);
-    return QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemText(error));
+    return FailureText(FailureOfErrno(error),
+                       QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(path), systemText(error)));
 }
 
-QString damagedPage(qint64 pageNumber)
+// The page SQLite never writes: the one holding the lock byte at 1 GiB (files that large only).
+qint64 lockBytePage(int pageSize) { return 0x40000000 / pageSize + 1; }
+
+QString lengthMismatch(qint64 fileSize, qint64 pages, int pageSize)
 {
-    return QStringLiteral("源数据库文件已损坏，无法完整读取：第 %1 页未通过校验。").arg(pageNumber);
+    return DamagedText(0, QStringLiteral("文件长 %1 字节，而数据库记录的是 %2 页（%3 字节）：文件被截短或加长了。")
+                              .arg(fileSize)
+                              .arg(pages)
+                              .arg(pages * pageSize));
 }
 
-// Copies the database `src` is open on (keyed with `key`), page by page as it is on disk, to the
-// empty file `copyPath`, checking each page on the way, and flushes the copy to the disk. The
-// pages are read under a read transaction of `src`, through its own file handle.
-bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &copyPath, const AccountSetCopyOptions &options,
-                       qint64 &fileSize, QString &errText)
+QString zeroPageText(qint64 page) { return DamagedText(page, QStringLiteral("这一页全是零字节，数据没有写入。")); }
+
+// What the copy of the pages found on the way, for the check of the copy.
+struct CopiedPages {
+    qint64 fileSize = 0;
+    int pageSize = 0;
+    qint64 firstZeroPage = 0;  // the first page of zeros (0: none); only a free page may be one
+    int fd = -1;               // the copy, still to be flushed
+};
+
+// Copies the database `src` is open on, page by page as it is on disk, to the empty file
+// `copyPath`. The pages are read under a read transaction of `src`, through its own file handle.
+// A file whose length is not the page count SQLite records is damaged (truncated, or with a hole
+// or rubbish past its end) and not copied.
+bool copyDatabaseBytes(RawConnection &src, const QString &copyPath, const AccountSetCopyOptions &options, CopiedPages &copied,
+                       CopyFailure &failure, QString &errText)
 {
     // A file left in WAL mode (the program never sets it) keeps committed rows beside the file;
     // the program's own connections turn it back into a rollback journal in the same way.
@@ -352,6 +302,11 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
     // The first read takes the shared lock (rolling back a journal left by a crashed writer
     // first); the transaction keeps it until the pages are copied.
     if (src.exec("BEGIN; SELECT count(*) FROM sqlite_master") != SQLITE_OK) {
+        if ((src.lastCode() & 0xff) == SQLITE_CORRUPT) {
+            failure = CopyFailure::SourceDamaged;
+            errText = DamagedText(0, src.message());
+            return false;
+        }
         errText = (isBusy(src.lastCode()) ? QStringLiteral("源数据库正被其它连接使用：") : QStringLiteral("无法读取源数据库："))
                   + src.message();
         return false;
@@ -359,15 +314,21 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
     const int pageSize = src.firstValue("PRAGMA page_size").toInt();
     const qint64 pageCount = src.firstValue("PRAGMA page_count").toLongLong();
     sqlite3_file *file = src.mainFile();
-    if (!file || pageSize <= 0 || pageCount <= 0) {
+    sqlite3_int64 onDisk = 0;
+    if (!file || pageSize <= 0 || pageCount <= 0 || file->pMethods->xFileSize(file, &onDisk) != SQLITE_OK) {
         errText = QStringLiteral("无法读取源数据库：") + src.message();
         return false;
     }
-    fileSize = pageCount * pageSize;
-    Progress progress(options, fileSize);
+    if (onDisk != pageCount * pageSize) {
+        failure = CopyFailure::SourceDamaged;
+        errText = lengthMismatch(onDisk, pageCount, pageSize);
+        return false;
+    }
+    copied.pageSize = pageSize;
+    copied.fileSize = onDisk;
+    Progress progress(options, onDisk);
     const qint64 pagesPerStep = std::max<qint64>(1, progress.step() / pageSize);
     QByteArray buffer(int(std::min(pagesPerStep, pageCount) * pageSize), Qt::Uninitialized);
-    PageAuthenticator pages;
 
     // The copy's own descriptor (the copy is locked through another one, by flock, which closing
     // this one leaves alone).
@@ -386,25 +347,15 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
     for (qint64 first = 0; first < pageCount;) {
         const qint64 count = std::min(pagesPerStep, pageCount - first);
         const int bytes = int(count * pageSize);
-        // A short read fills the rest with zeros: pages SQLite reads as empty, as the copy will.
         const int rc = file->pMethods->xRead(file, buffer.data(), bytes, first * pageSize);
-        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+        if (rc != SQLITE_OK) {
             errText = QStringLiteral("复制数据库时出错：") + QString::fromUtf8(sqlite3_errstr(rc));
             return false;
         }
-        // SQLCipher has just read page 1 with the key: should it fail here, the pages are not
-        // laid out as this check expects, and no page could be checked.
-        if (first == 0
-            && (!pages.init(QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2)), buffer.constData(), pageSize)
-                || !pages.isIntact(buffer.constData(), 1))) {
-            errText = QStringLiteral("无法校验数据库的页面：加密格式与本程序所用的不同。");
-            return false;
-        }
-        for (qint64 i = 0; i < count; ++i) {
-            if (!pages.isIntact(buffer.constData() + i * pageSize, quint32(first + i + 1))) {
-                errText = damagedPage(first + i + 1);
-                return false;
-            }
+        for (qint64 i = 0; i < count && copied.firstZeroPage == 0; ++i) {
+            const qint64 page = first + i + 1;
+            if (page != lockBytePage(pageSize) && AllZero(buffer.constData() + i * pageSize, pageSize))
+                copied.firstZeroPage = page;
         }
         if (!writeAll(out.fd, buffer.constData(), bytes)) {
             errText = writeFailure(copyPath, errno);
@@ -414,7 +365,13 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
         progress.copied(first * pageSize);
     }
     src.exec("COMMIT");  // other connections may commit again
-    const int fd = std::exchange(out.fd, -1);
+    copied.fd = std::exchange(out.fd, -1);
+    return true;
+}
+
+// Flushes the copy to the disk and closes it; false with errText set otherwise.
+bool flushCopy(int fd, const QString &copyPath, QString &errText)
+{
     if (::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
@@ -428,79 +385,131 @@ bool copyDatabaseBytes(RawConnection &src, const QString &key, const QString &co
     return true;
 }
 
-// While it lives, counts the bytes SQLite reads from the database a connection is open on:
-// the file handle's read routine is replaced by one that counts and then reads.
-class ReadCounter
+// While it lives, notes the pages SQLite reads (and so decrypts and authenticates) from the
+// database a connection is open on: the file handle's read routine is replaced by one that
+// reads and then notes the page.
+class PageReads
 {
 public:
-    ReadCounter(sqlite3_file *file, std::function<void(qint64)> onRead)
-        : m_file(file), m_real(file ? file->pMethods : nullptr), m_onRead(std::move(onRead))
+    PageReads(sqlite3_file *file, qint64 pageCount, int pageSize, std::function<void(qint64)> onRead)
+        : m_file(file), m_real(file ? file->pMethods : nullptr), m_pageSize(pageSize), m_read(pageCount + 1, false),
+          m_onRead(std::move(onRead))
     {
         if (!m_file)
             return;
-        m_counting = *m_real;
-        m_counting.xRead = &ReadCounter::read;
+        m_noting = *m_real;
+        m_noting.xRead = &PageReads::read;
         s_active = this;
-        m_file->pMethods = &m_counting;
+        m_file->pMethods = &m_noting;
     }
-    ~ReadCounter()
+    ~PageReads()
     {
         if (!m_file)
             return;
         m_file->pMethods = m_real;
         s_active = nullptr;
     }
-    ReadCounter(const ReadCounter &) = delete;
-    ReadCounter &operator=(const ReadCounter &) = delete;
+    PageReads(const PageReads &) = delete;
+    PageReads &operator=(const PageReads &) = delete;
+
+    bool wasRead(qint64 page) const { return page < qint64(m_read.size()) && m_read[size_t(page)]; }
+    // The page read last: the one SQLCipher refused when a read fails.
+    qint64 lastPage() const { return m_lastPage; }
 
 private:
     static int read(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     {
-        ReadCounter *self = s_active;
+        PageReads *self = s_active;
         const int rc = self->m_real->xRead(file, buffer, amount, offset);
-        self->m_read += amount;
+        if (amount == self->m_pageSize && offset % self->m_pageSize == 0) {
+            const qint64 page = offset / self->m_pageSize + 1;
+            if (page < qint64(self->m_read.size()))
+                self->m_read[size_t(page)] = true;
+            self->m_lastPage = page;
+        }
+        self->m_bytes += amount;
         if (self->m_onRead)
-            self->m_onRead(self->m_read);
+            self->m_onRead(self->m_bytes);
         return rc;
     }
 
-    // Copies run one at a time, on one thread.
-    static thread_local ReadCounter *s_active;
+    // Checks run one at a time, on one thread.
+    static thread_local PageReads *s_active;
     sqlite3_file *m_file;
     const sqlite3_io_methods *m_real;
-    sqlite3_io_methods m_counting{};
+    sqlite3_io_methods m_noting{};
+    int m_pageSize;
+    std::vector<bool> m_read;
     std::function<void(qint64)> m_onRead;
-    qint64 m_read = 0;
+    qint64 m_bytes = 0;
+    qint64 m_lastPage = 0;
 };
 
-thread_local ReadCounter *ReadCounter::s_active = nullptr;
+thread_local PageReads *PageReads::s_active = nullptr;
 
-// Opens the copy with the key and checks that it holds the required tables and, when asked,
-// passes SQLite's quick check.
-bool checkCopy(const QString &copyPath, const QString &key, const AccountSetCopyOptions &options, Progress &progress,
-               QString &errText)
+// The first page number a message of SQLite's integrity check names ("Page 7: ...", "On tree
+// page 7 cell 2: ..."), or 0.
+qint64 pageNamedIn(const QString &message)
 {
-    RawConnection check;
-    if (!check.open(copyPath, SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText))
+    static const QRegularExpression page(QStringLiteral("[Pp]age (\\d+)"));
+    const auto m = page.match(message);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// Proves the copy whole before it may replace anything: it is encrypted, opens with the key and
+// holds the required tables; and SQLite's integrity check passes. That check reads every page in
+// use through the cipher, which authenticates each one, checks every table and index, and that
+// each page of the file is in use or free, so it finds what the bytes alone cannot show: a page
+// of zeros where data belongs, pages from different moments, an index out of step with its table.
+// The few pages it does not read (free pages) are authenticated from their bytes.
+bool checkCopy(const QString &copyPath, const CopiedPages &copied, const QString &key, const AccountSetCopyOptions &options,
+               Progress &progress, CopyFailure &failure, QString &errText)
+{
+    if (IsPlainSqliteFile(copyPath)) {
+        errText = QStringLiteral("复制的文件没有加密，已放弃。");
         return false;
+    }
+    // A failure of the check names the page of zeros the copy met, where there was one: the
+    // integrity check's own words describe only what follows from it.
+    const auto damaged = [&](qint64 page, const QString &detail) {
+        failure = CopyFailure::SourceDamaged;
+        errText = copied.firstZeroPage > 0 ? zeroPageText(copied.firstZeroPage) + QLatin1Char('\n') + detail
+                                           : DamagedText(page, detail);
+        return false;
+    };
+    RawConnection check;
+    if (!check.open(copyPath, SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText)) {
+        if ((check.lastCode() & 0xff) == SQLITE_CORRUPT || (check.lastCode() & 0xff) == SQLITE_NOTADB)
+            return damaged(0, check.message());
+        return false;
+    }
     const QStringList tables = check.tables();
+    if (check.lastCode() != SQLITE_OK)
+        return damaged(0, check.message());
     for (const QString &required : options.requiredTables) {
         if (!tables.contains(required, Qt::CaseInsensitive)) {
             errText = QStringLiteral("复制的文件中没有表 %1。").arg(required);
             return false;
         }
     }
-    if (options.checkIntegrity) {
-        QString answer;
-        {
-            ReadCounter counter(check.mainFile(), [&progress](qint64 read) { progress.checked(read); });
-            answer = check.firstValue("PRAGMA quick_check(1)");
-        }
-        if (answer != QLatin1String("ok")) {
-            errText = QStringLiteral("数据库文件已损坏：") + (answer.isEmpty() ? check.message() : answer);
-            return false;
-        }
+    // Every page read once: a cache as large as the file (up to 1 GiB) keeps the index checks
+    // from decrypting the same pages again.
+    const qint64 cacheKiB = std::min<qint64>(copied.fileSize / 1024 + 1024, 1024 * 1024);
+    check.exec(QByteArray("PRAGMA cache_size=-" + QByteArray::number(cacheKiB)).constData());
+    const qint64 pageCount = copied.fileSize / copied.pageSize;
+    PageReads reads(check.mainFile(), pageCount, copied.pageSize, [&progress](qint64 read) { progress.checked(read); });
+    const QString answer = check.firstValue("PRAGMA integrity_check(1)");
+    if (answer != QLatin1String("ok")) {
+        if (answer.isEmpty())  // the statement itself failed: on the page it read last
+            return damaged(reads.lastPage(), check.message());
+        return damaged(pageNamedIn(answer), answer);
     }
+    // The pages the check did not read (free pages, and the lock-byte page SQLite never writes).
+    const qint64 forged = FirstForgedPage(copyPath, key, copied.pageSize, [&](qint64 page) {
+        return reads.wasRead(page) || page == lockBytePage(copied.pageSize);
+    });
+    if (forged != 0)
+        return damaged(std::max<qint64>(forged, 0), QStringLiteral("这一页未通过校验。"));
     progress.finished();
     return true;
 }
@@ -526,9 +535,39 @@ bool IsPlainSqliteFile(const QString &path)
     return file.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-bool CopyAccountSet(const QString &source, const QString &target, const QString &key, QString &errText,
-                    const AccountSetCopyOptions &options)
+bool FirstPageIsBlank(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The smallest page SQLite knows: the account sets' pages are larger.
+    const QByteArray start = file.read(512);
+    return start.size() == 512 && AllZero(start.constData(), start.size());
+}
+
+QString DamageFoundOnOpening(const QString &path, const QString &key)
+{
+    if (FirstPageIsBlank(path))
+        return zeroPageText(1);
+    RawConnection probe;
+    QString errText;
+    if (!probe.open(path, SQLITE_OPEN_READONLY, key, 0, errText) && (probe.lastCode() & 0xff) == SQLITE_CORRUPT)
+        return DamagedText(0, errText);
+    return QString();
+}
+
+QString DamagedText(qint64 page, const QString &detail)
+{
+    return (page > 0 ? QStringLiteral("数据库文件已损坏（第 %1 页）：").arg(page) : QStringLiteral("数据库文件已损坏："))
+        + detail;
+}
+
+bool CopyAccountSet(const QString &source, const QString &target, const QString &key, QString &errText,
+                    const AccountSetCopyOptions &options, CopyFailure *failure)
+{
+    CopyFailure ignored = CopyFailure::None;
+    CopyFailure &why = failure ? *failure : ignored;
+    why = CopyFailure::None;
     errText.clear();
     if (!QFileInfo(source).isFile()) {
         errText = QStringLiteral("找不到文件“%1”。").arg(QDir::toNativeSeparators(source));
@@ -563,29 +602,47 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     // it, and a connection on the source would keep reading a file the user takes for copied.
     if (!CloseConnectionsTo(source, errText) || !CloseConnectionsTo(finalTarget, errText))
         return false;
+    // SQLite reads a file whose first page is blank as no database at all: it is damaged.
+    if (FirstPageIsBlank(source)) {
+        why = CopyFailure::SourceDamaged;
+        errText = zeroPageText(1);
+        return false;
+    }
     CopyTempFile copy;
     if (!copy.create(targetInfo.absolutePath(), errText))
         return false;
-    qint64 fileSize = 0;
+    CopiedPages copied;
     {
         RawConnection src;
         if (!src.open(source, SQLITE_OPEN_READWRITE, key, options.lockTimeoutMs, errText)) {
-            if (isBusy(src.lastCode()))
+            if (isBusy(src.lastCode())) {
                 errText = QStringLiteral("源数据库正被其它连接使用：") + src.message();
+            } else if ((src.lastCode() & 0xff) == SQLITE_CORRUPT) {
+                why = CopyFailure::SourceDamaged;
+                errText = DamagedText(0, src.message());
+            }
             return false;
         }
-        if (!copyDatabaseBytes(src, key, copy.path(), options, fileSize, errText))
+        if (!copyDatabaseBytes(src, copy.path(), options, copied, why, errText))
             return false;
     }
 
-    // The copy must be encrypted, open with the key and hold what the caller needs.
-    if (IsPlainSqliteFile(copy.path())) {
-        errText = QStringLiteral("复制的文件没有加密，已放弃。");
+    // The copy must be encrypted, open with the key and be whole. The disk flushes the copy
+    // meanwhile (the check reads it from the page cache).
+    bool flushed = false;
+    QString flushError;
+    std::thread flushing([&flushed, &flushError, fd = copied.fd, copyPath = copy.path()] {
+        flushed = flushCopy(fd, copyPath, flushError);
+    });
+    Progress progress(options, copied.fileSize);
+    const bool whole = checkCopy(copy.path(), copied, key, options, progress, why, errText);
+    flushing.join();
+    if (!whole)
+        return false;
+    if (!flushed) {
+        errText = flushError;
         return false;
     }
-    Progress progress(options, fileSize);
-    if (!checkCopy(copy.path(), key, options, progress, errText))
-        return false;
 
     if (targetInfo.exists()) {
         const QFileDevice::Permissions permissions = QFile::permissions(finalTarget);
@@ -634,8 +691,7 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
     copy.unlock();
     if (::rename(QFile::encodeName(copy.path()).constData(), QFile::encodeName(finalTarget).constData()) != 0) {
         const int error = errno;
-        errText = error == ENAMETOOLONG ? nameTooLong(finalTarget)
-                                        : QStringLiteral("无法写入“%1”：%2").arg(QDir::toNativeSeparators(finalTarget), systemText(error));
+        errText = error == ENAMETOOLONG ? nameTooLong(finalTarget) : writeFailure(finalTarget, error);
         return false;
     }
     copy.keep();

@@ -1,5 +1,6 @@
 #include "syscom/sqlcipher/DbConnection.h"
 
+#include "syscom/files/FailureText.h"
 #include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
@@ -16,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace vl {
@@ -43,6 +45,20 @@ FileStamp stampOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// True when the file a connection has open is no longer the file at its path (another instance
+// replaced it by a restore, or it was removed): SQLite compares the inode it opened with the one
+// the path names now. A connection that cannot tell counts as moved.
+bool fileMoved(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return true;
+    auto *handle = static_cast<sqlite3 *>(db.driver()->handle().value<void *>());
+    int moved = 1;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return true;
+    return moved != 0;
 }
 
 void closeAndRemove(const QString &name)
@@ -134,13 +150,15 @@ public:
             if (m_idle[i].key != key)
                 continue;
             const Idle idle = m_idle.takeAt(i);
-            if (server ? serverConnectionAlive(idle.name) : (idle.stamp == now && now.inode != 0))
+            if (server ? serverConnectionAlive(idle.name)
+                       : (idle.stamp == now && now.inode != 0 && !fileMoved(QSqlDatabase::database(idle.name, false))))
                 return idle.name;
             closeAndRemove(idle.name);
         }
         return QString();
     }
 
+    // `stamp` is the file at the path when the connection was let go (its own file then).
     void keep(const QString &name, const QString &key, const FileStamp &stamp)
     {
         m_idle.append({name, key, stamp});
@@ -184,8 +202,8 @@ namespace {
 // SQLite gives up waiting for another connection's lock (after the busy timeout) with these.
 bool isLockedError(const QSqlError &error)
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    if (code == 5 || code == 6)  // SQLITE_BUSY, SQLITE_LOCKED
+    const int code = SqliteCodeOf(error) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return true;
     for (const QString &text : {error.databaseText(), error.driverText()}) {
         if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked"))
@@ -193,6 +211,11 @@ bool isLockedError(const QSqlError &error)
             return true;
     }
     return false;
+}
+
+bool containsChinese(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
 }
 
 }  // namespace
@@ -223,8 +246,13 @@ QString describeError(const QSqlError &error)
     else
         text = driver + QLatin1String(" (") + database + QLatin1Char(')');
     if (isLockedError(error))
-        return QStringLiteral("另一个程序实例正在使用此帐套，请稍后再试。") + QLatin1Char('\n') + text;
-    return text;
+        return FailureText(Failure::Locked, text);
+    // The account-set driver's own texts (opening, a damaged file) are in Chinese already; the
+    // engine's words come after the sentence for their kind. Other engines' texts stand as given.
+    const int code = SqliteCodeOf(error);
+    if (code == 0 || IsWorded(text) || containsChinese(text))
+        return text;
+    return FailureText(FailureOfSqlite(code), text);
 }
 
 DbConnection::DbConnection(const QString &path, const QString &key, const QString &options, Reuse reuse)
@@ -340,9 +368,14 @@ void DbConnection::release()
         m_db.rollback();
     if (auto *driver = qobject_cast<SqlCipherDriver *>(m_db.driver()))
         driver->finishStatements();
+    // Kept only while the path still names the file this connection has open: a file another
+    // instance replaced while this handler ran (a restore) is closed here, so the next handler
+    // opens the new one. The stamp is taken after that test; should the file be replaced in
+    // between, the next take() finds it moved.
+    const bool moved = !m_server && fileMoved(m_db);
     const FileStamp stamp = m_server ? FileStamp{} : stampOf(m_path);
     m_db = QSqlDatabase();
-    if (!m_server && stamp.inode == 0) {
+    if (!m_server && (moved || stamp.inode == 0)) {
         closeAndRemove(m_name);
         return;
     }

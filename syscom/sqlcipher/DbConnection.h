@@ -3,9 +3,11 @@
 // (postgresql://user@host:port/db, see ServerAccountSet.h). Every handler opens, uses and closes its own
 // connection; a connection asked for as Reuse::Warm is, when the handler is done, kept open for
 // the next handler of the same thread, so the pages it decrypted stay cached between actions.
-// A kept connection is used again only while its file on disk is the one it left (same device,
-// inode, size and modification time); otherwise it is closed and a new one opened, so a file
-// replaced or written by another program instance is never read through a stale connection.
+// A kept connection is used again only while the file it has open is still the one at its path
+// (SQLite compares the inode it opened with the path's) and that file is as it was left (same
+// device, inode, size and modification time); otherwise it is closed and a new one opened, so a
+// file replaced (another instance restored a backup, even while this connection was in use) or
+// written by another program instance is never read through a stale connection.
 #include "syscom/VlSysComExport.h"
 
 #include <QSqlDatabase>
@@ -101,9 +103,9 @@ private:
     bool m_wasWarm = false;
 };
 
-// The text a user is shown for a failed statement or connection: the driver's description. When
-// another connection (usually another instance of the program) kept the file locked past the
-// busy timeout, a line saying so in Chinese comes first.
+// The text a user is shown for a failed statement or connection: the sentence for its kind of
+// failure (vl::FailureText: disk full, read-only, locked by another instance, damaged, ...) and
+// on the next line the driver's description. The driver's own Chinese texts stand as they are.
 VLSYSCOM_EXPORT QString describeError(const class QSqlError &error);
 
 // Rolls back unless commit() succeeded, so every way out of a multi-statement save is safe.

@@ -1,7 +1,12 @@
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
+#include "syscom/files/FailureText.h"
 #include "syscom/sqlcipher/LibPq.h"
+#include "syscom/sqlcipher/PageCheck.h"
+
 #include <sqlite3.h>
+
+#include <QAtomicInt>
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -26,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #ifndef SQLITE_HAS_CODEC
@@ -40,6 +46,17 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString sqliteMessage(sqlite3 *db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+// The native error code of this driver's errors: SQLite's result code, marked as SQLite's so
+// that it is never taken for another engine's number (SqliteCodeOf).
+const QLatin1String kSqliteCodeMark("sqlite:");
+QString sqliteCodeText(int code) { return kSqliteCodeMark + QString::number(code); }
+
+// The error for a statement of `driver` that failed with `rc` (see the open files below): a
+// failure that shows the account set damaged is worded as damage.
+QSqlError statementError(SqlCipherDriver *driver, sqlite3 *db, const QString &what, int rc, QSqlError::ErrorType type);
+// Empty, or the text a statement that would write is refused with: the file is damaged.
+QString writeRefusal(const SqlCipherDriver *driver);
 
 // ---- column kinds --------------------------------------------------------------------------
 
@@ -381,8 +398,8 @@ protected:
         const int rc = sqlite3_prepare16_v2(m_driver->m_db, sql.constData(), int((sql.size() + 1) * sizeof(QChar)),
                                             &m_stmt, &tail);
         if (rc != SQLITE_OK) {
-            setLastError(QSqlError(QStringLiteral("Unable to prepare statement"), sqliteMessage(m_driver->m_db),
-                                   QSqlError::StatementError, QString::number(rc)));
+            setLastError(statementError(m_driver, m_driver->m_db, QStringLiteral("Unable to prepare statement"), rc,
+                                        QSqlError::StatementError));
             finalize();
             return false;
         }
@@ -418,6 +435,14 @@ protected:
             if (bindOne(i + 1, values[i]) != SQLITE_OK) {
                 setLastError(QSqlError(QStringLiteral("Unable to bind parameters"), sqliteMessage(m_driver->m_db),
                                        QSqlError::StatementError));
+                return false;
+            }
+        }
+
+        // Nothing more is written to a file found damaged: what is written could only spread it.
+        if (!sqlite3_stmt_readonly(m_stmt)) {
+            if (const QString refusal = writeRefusal(m_driver); !refusal.isEmpty()) {
+                setLastError(QSqlError(refusal, QString(), QSqlError::StatementError, sqliteCodeText(SQLITE_CORRUPT)));
                 return false;
             }
         }
@@ -686,10 +711,9 @@ private:
 
     void reportStepError(int rc)
     {
-        setLastError(QSqlError(QStringLiteral("Unable to fetch row"), sqliteMessage(m_driver ? m_driver->m_db : nullptr),
-                               rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QSqlError::ConnectionError
-                                                                         : QSqlError::StatementError,
-                               QString::number(rc)));
+        setLastError(statementError(m_driver, m_driver ? m_driver->m_db : nullptr, QStringLiteral("Unable to fetch row"), rc,
+                                    rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QSqlError::ConnectionError
+                                                                              : QSqlError::StatementError));
     }
 
     void clearRows()
@@ -730,7 +754,17 @@ struct OpenFile {
     QString path;  // absolute, as opened
     quint64 device;
     quint64 inode;
+    QString key;  // to check its pages from their bytes
 };
+
+// The files found damaged in this session (by device and inode) and the text said about each.
+struct DamagedFile {
+    quint64 device;
+    quint64 inode;
+    QString text;
+};
+QList<DamagedFile> g_damagedFiles;  // guarded by g_openFilesMutex
+QAtomicInt g_anyDamaged;            // to skip the lock while no file is damaged
 
 QMutex g_openFilesMutex;
 QList<OpenFile> g_openFiles;
@@ -745,9 +779,9 @@ bool identityOf(const QString &path, quint64 &device, quint64 &inode)
     return true;
 }
 
-void noteOpen(const SqlCipherDriver *driver, const QString &path)
+void noteOpen(const SqlCipherDriver *driver, const QString &path, const QString &key)
 {
-    OpenFile entry{driver, QFileInfo(path).absoluteFilePath(), 0, 0};
+    OpenFile entry{driver, QFileInfo(path).absoluteFilePath(), 0, 0, key};
     identityOf(path, entry.device, entry.inode);
     QMutexLocker lock(&g_openFilesMutex);
     g_openFiles.append(entry);
@@ -759,7 +793,94 @@ void noteClosed(const SqlCipherDriver *driver)
     g_openFiles.removeIf([driver](const OpenFile &f) { return f.driver == driver; });
 }
 
+// The file `driver` has open, as noted when it opened; false when it is not open.
+bool openFileOf(const SqlCipherDriver *driver, OpenFile &file)
+{
+    QMutexLocker lock(&g_openFilesMutex);
+    for (const OpenFile &f : std::as_const(g_openFiles)) {
+        if (f.driver == driver) {
+            file = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString damageTextOf(const OpenFile &file)
+{
+    if (g_anyDamaged.loadRelaxed() == 0)
+        return QString();
+    QMutexLocker lock(&g_openFilesMutex);
+    for (const DamagedFile &d : std::as_const(g_damagedFiles)) {
+        if (d.device == file.device && d.inode == file.inode)
+            return d.text;
+    }
+    return QString();
+}
+
+// Whether a statement that failed with `rc` and `message` may have met a damaged page: SQLite
+// calls a page that does not hold together "malformed"; SQLCipher reports a page whose
+// authentication fails only as a general "SQL logic error" (or, reading on, as malformed).
+bool looksDamaged(int rc, const QString &message)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB
+        || (primary == SQLITE_ERROR && message == QString::fromUtf8(sqlite3_errstr(SQLITE_ERROR)));
+}
+
+// The first page of `file` whose bytes fail authentication (0: none), by checking every page.
+qint64 forgedPageOf(sqlite3 *db, const OpenFile &file)
+{
+    if (file.key.isEmpty())
+        return 0;
+    int pageSize = 0;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        pageSize = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return std::max<qint64>(0, FirstForgedPage(file.path, file.key, pageSize > 0 ? pageSize : 1024));
+}
+
+QSqlError statementError(SqlCipherDriver *driver, sqlite3 *db, const QString &what, int rc, QSqlError::ErrorType type)
+{
+    const QString message = sqliteMessage(db);
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    OpenFile file;
+    if (!looksDamaged(code, message) || !driver || !openFileOf(driver, file))
+        return QSqlError(what, message, type, sqliteCodeText(code));
+    // Found once a session: later failures of the file are said in the same words.
+    QString text = damageTextOf(file);
+    if (text.isEmpty()) {
+        // A general error is damage only when a page's bytes show it; a malformed page is damage
+        // in any case (a page of zeros, say, which has no forged bytes to name).
+        const qint64 page = forgedPageOf(db, file);
+        if (page == 0 && (code & 0xff) == SQLITE_ERROR)
+            return QSqlError(what, message, type, sqliteCodeText(code));
+        const QString detail = (page > 0 ? QStringLiteral("第 %1 页未通过校验。").arg(page) : QString()) + what
+            + QLatin1String(" (") + message + QLatin1Char(')');
+        text = FailureText(Failure::Damaged, detail);
+        QMutexLocker lock(&g_openFilesMutex);
+        g_damagedFiles.append({file.device, file.inode, text});
+        g_anyDamaged.storeRelaxed(1);
+    }
+    return QSqlError(text, QString(), QSqlError::StatementError, sqliteCodeText(code));
+}
+
+QString writeRefusal(const SqlCipherDriver *driver)
+{
+    if (g_anyDamaged.loadRelaxed() == 0)
+        return QString();
+    OpenFile file;
+    return openFileOf(driver, file) ? damageTextOf(file) : QString();
+}
+
 }  // namespace
+
+int SqliteCodeOf(const QSqlError &error)
+{
+    const QString native = error.nativeErrorCode();
+    return native.startsWith(kSqliteCodeMark) ? native.mid(kSqliteCodeMark.size()).toInt() : 0;
+}
 
 int SqlCipherDriver::openCount(const QString &path)
 {
@@ -802,7 +923,8 @@ bool SqlCipherDriver::execSimple(const char *sql, QSqlError::ErrorType type, con
     char *err = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) == SQLITE_OK)
         return true;
-    setLastError(QSqlError(what, err ? QString::fromUtf8(err) : sqliteMessage(m_db), type));
+    setLastError(QSqlError(what, err ? QString::fromUtf8(err) : sqliteMessage(m_db), type,
+                           sqliteCodeText(sqlite3_extended_errcode(m_db))));
     sqlite3_free(err);
     return false;
 }
@@ -852,8 +974,12 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("无法打开数据库文件“%1”。").arg(db), sqliteMessage(m_db));
+    if (sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        // SQLite does not say why; a file the user may not read is the usual cause.
+        const Failure kind = ::access(QFile::encodeName(db).constData(), R_OK) != 0 ? FailureOfErrno(errno) : Failure::Other;
+        const QString text = QStringLiteral("无法打开数据库文件“%1”。").arg(db);
+        return fail(kind == Failure::Other ? text : FailureText(kind, text), sqliteMessage(m_db));
+    }
 
     // An account set is never written without a key; plain files are for tools and tests only.
     if (password.isEmpty() && !plainText)
@@ -898,7 +1024,7 @@ bool SqlCipherDriver::open(const QString &db, const QString &, const QString &pa
 
     setOpen(true);
     setOpenError(false);
-    noteOpen(this, db);
+    noteOpen(this, db, password);
     return true;
 }
 

@@ -77,6 +77,10 @@ VLSYSCOM_EXPORT void CacheLocalTimeZone();
 // least 32 MiB and at most a quarter of the memory. Pages are cached only as they are read.
 VLSYSCOM_EXPORT qint64 PageCacheKiB(qint64 fileBytes);
 
+// The SQLite result code (extended) of an error this driver reported, or 0 for an error of
+// another driver or one without a code.
+VLSYSCOM_EXPORT int SqliteCodeOf(const QSqlError &error);
+
 // Registers the driver under kSqlCipherDriverName (once per process).
 VLSYSCOM_EXPORT void registerSqlCipherDriver();
 

@@ -31,6 +31,8 @@ QString backupFailure(const QString &description)
 }
 const QString kRestoreFailurePrefix = QStringLiteral("数据库恢复失败！请检查目标数据库是否处于打开状态，如处于打开状态，请您关闭之后重新恢复！")
     + kCrLf + QStringLiteral("详细错误:") + kCrLf;
+const QString kRestoreDamagedPrefix = QStringLiteral("数据库恢复失败！备份文件已损坏，不能用它恢复。当前帐套没有改动。") + kCrLf
+    + QStringLiteral("详细错误:") + kCrLf;
 const QString kNotOurs = QStringLiteral("恢复失败！！可能原因如下：") + kCrLf + kCrLf + QStringLiteral("1.该数据库不是本系统所使用的数据库")
     + kCrLf + QStringLiteral("2.该数据库版本太低") + kCrLf + kCrLf + QStringLiteral("请您检查！");
 const QString kSameAccountSet
@@ -513,14 +515,36 @@ private Q_SLOTS:
             QCOMPARE(kvtest::fileBytes(sourceFile), sourceBytes);
     }
 
-    void failedRestoreKeepsTheAccountSet()
+    static void addDamageRows()
     {
-        // A backup whose last pages are damaged: its tables are found, the copy fails.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("damage");  // false: a whole file that is simply not an account set
+        for (const QString &kind : kvtest::kDamageKinds)
+            QTest::newRow(qPrintable(kind)) << kind << true;
+        QTest::newRow("another key") << QStringLiteral("another key") << false;
+        QTest::newRow("plain SQLite") << QStringLiteral("plain SQLite") << false;
+    }
+
+    // How the detail of a damage message starts: the page to blame, where there is one.
+    static QString damagedStart(qint64 page)
+    {
+        return page > 0 ? QStringLiteral("数据库文件已损坏（第 %1 页）：").arg(page) : QStringLiteral("数据库文件已损坏：");
+    }
+
+    // A backup that is not whole is never installed: the restore says the backup is damaged
+    // (naming the page where it can), and the account set in use keeps every byte.
+    void damagedBackupIsRefused_data() { addDamageRows(); }
+
+    void damagedBackupIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, damage);
         const QString backup = path(QStringLiteral("damaged.dll"));
         QVERIFY(kvtest::addBusinessRows(m_accountSet, 100, QStringLiteral("C")));
         QVERIFY(backupTo(backup));
-        QVERIFY(kvtest::damageTail(backup));
-        QVERIFY(kvtest::addBusinessRows(m_accountSet, 2, QStringLiteral("D")));
+        qint64 page = 0;
+        QVERIFY(kvtest::damageFile(backup, kind, page));
+        const QByteArray backupBytes = kvtest::fileBytes(backup);
         const QByteArray targetBytes = kvtest::fileBytes(m_accountSet);
 
         openMainWindow();
@@ -530,18 +554,65 @@ private Q_SLOTS:
         setPath(&dialog, backup);
         click(&dialog, "Cmd_sure");
 
-        QCOMPARE(messages.messages.size(), 2);
-        QCOMPARE(messages.messages[0].text, restoreQuestion(backup, m_accountSet));
-        const vl::MsgRequest &failure = messages.messages[1];
-        QVERIFY2(failure.text.startsWith(kRestoreFailurePrefix), qPrintable(failure.text));
-        QVERIFY(failure.text.size() > kRestoreFailurePrefix.size());
-        QCOMPARE(failure.icon, vl::MsgIcon::Exclamation);
-        QCOMPARE(failure.title, kTitle);
+        if (damage) {
+            // Damage that keeps the file from opening is found before anything is asked; the rest
+            // once the copy is checked.
+            const bool atOpening = kind == QLatin1String("zero page 1") || kind == QLatin1String("truncated by one page");
+            QCOMPARE(messages.messages.size(), atOpening ? 1 : 2);
+            if (messages.messages.size() == 2)
+                QCOMPARE(messages.messages[0].text, restoreQuestion(backup, m_accountSet));
+            const vl::MsgRequest &failure = messages.messages.last();
+            QVERIFY2(failure.text.startsWith(kRestoreDamagedPrefix + damagedStart(page)), qPrintable(failure.text));
+            QCOMPARE(failure.icon, vl::MsgIcon::Exclamation);
+            QCOMPARE(failure.title, kTitle);
+        } else {
+            QCOMPARE(messages.texts(), (QStringList{kConnectionFailed, kNotOurs}));
+        }
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("数据恢复"));
+        // The caption changes only while a copy runs.
+        const bool copied = damage && kind != QLatin1String("zero page 1") && kind != QLatin1String("truncated by one page");
+        QCOMPARE(dialog.windowTitle(), copied ? QStringLiteral("数据恢复") : QStringLiteral("Vorland软件-----数据恢复"));
         QVERIFY(!mainWindowClosed());
         QCOMPARE(kvtest::fileBytes(m_accountSet), targetBytes);
+        QCOMPARE(kvtest::fileBytes(backup), backupBytes);
         QCOMPARE(kvtest::leftovers(path(QStringLiteral("books"))), QStringList());
+    }
+
+    // A backup is proved whole right after it is written: a damaged account set is not copied
+    // into a backup that looks good, the message says the account set is damaged, and the set
+    // keeps every byte.
+    void backupOfADamagedAccountSetFails_data() { addDamageRows(); }
+
+    void backupOfADamagedAccountSetFails()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, damage);
+        QVERIFY(kvtest::addBusinessRows(m_accountSet, 100, QStringLiteral("C")));
+        qint64 page = 0;
+        QVERIFY(kvtest::damageFile(m_accountSet, kind, page));
+        const QByteArray accountSetBytes = kvtest::fileBytes(m_accountSet);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("out"))));
+        const QString target = path(QStringLiteral("out/backup.dll"));
+        kvtest::MessageRecorder messages;
+        DataBackup dialog;
+        dialog.show();
+        setPath(&dialog, target);
+        click(&dialog, "Cmd_sure");
+        QCOMPARE(messages.messages.size(), 1);
+        const QString text = messages.messages[0].text;
+        if (damage) {
+            QVERIFY2(text.startsWith(QStringLiteral("备份失败！帐套文件已损坏，无法备份。请用以前的备份恢复帐套。") + kCrLf + kCrLf
+                                     + QStringLiteral(" 详细错误:") + kCrLf + damagedStart(page)),
+                     qPrintable(text));
+        } else {
+            QVERIFY2(text.startsWith(backupFailure(QString())) && text.contains(QStringLiteral("不是数据库文件，或数据库密码不对")),
+                     qPrintable(text));
+        }
+        QCOMPARE(messages.messages[0].icon, vl::MsgIcon::Exclamation);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(kvtest::fileBytes(m_accountSet), accountSetBytes);
+        QCOMPARE(kvtest::leftovers(path(QStringLiteral("out"))), QStringList());
     }
 
     void typedPathsAreTakenFromTheProgramFolder_data() { kvtest::addTypedPathRows(QStringLiteral("帐本备份.dll")); }

@@ -137,4 +137,60 @@ inline bool damageTail(const QString &path)
     return f.write(QByteArray(64, '\x5a')) == 64;
 }
 
+// The ways a backup or an account set can be damaged that only a check of the whole file finds.
+inline const QStringList kDamageKinds{QStringLiteral("zero page in the middle"), QStringLiteral("zero page 1"),
+                                      QStringLiteral("truncated by one page"),   QStringLiteral("sparse file"),
+                                      QStringLiteral("sparse past its end"),     QStringLiteral("flipped byte")};
+
+// Damages the account set `path` (pages of 1024 bytes) in the way `kind` names (kDamageKinds),
+// or replaces it by a file that is whole but no account set: "another key" or "plain SQLite"
+// (both hold the tables ACustom and cssz). `page` is set to the page the damage starts at, 0
+// when no page is to blame (a file of the wrong length, a file that is not damaged).
+inline bool damageFile(const QString &path, const QString &kind, qint64 &page)
+{
+    constexpr qint64 kPage = 1024;
+    page = 0;
+    if (kind == QLatin1String("another key") || kind == QLatin1String("plain SQLite")) {
+        if (!QFile::remove(path))
+            return false;
+        const bool plain = kind == QLatin1String("plain SQLite");
+        vl::DbConnection cn(path, plain ? QString() : QStringLiteral("another key"),
+                            plain ? QStringLiteral("KV_CREATE;KV_PLAINTEXT") : QStringLiteral("KV_CREATE"));
+        return cn.exec(QStringLiteral("create table ACustom(id integer)")).isActive()
+            && cn.exec(QStringLiteral("create table cssz(id integer)")).isActive();
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.size() % kPage != 0 || f.size() < 16 * kPage)
+        return false;
+    const qint64 pages = f.size() / kPage;
+    const qint64 middle = pages / 2;
+    if (kind == QLatin1String("zero page in the middle")) {
+        page = middle;
+        return f.seek((middle - 1) * kPage) && f.write(QByteArray(kPage, '\0')) == kPage;
+    }
+    if (kind == QLatin1String("zero page 1")) {
+        page = 1;
+        return f.write(QByteArray(kPage, '\0')) == kPage;
+    }
+    if (kind == QLatin1String("truncated by one page"))
+        return f.resize((pages - 1) * kPage);
+    if (kind == QLatin1String("sparse file")) {
+        // The same bytes written again around a hole of three pages, which reads as zeros.
+        page = middle;
+        const QByteArray bytes = f.readAll();
+        const qint64 resume = (middle + 2) * kPage;
+        return f.resize(0) && f.seek(0) && f.write(bytes.left((middle - 1) * kPage)) == (middle - 1) * kPage
+            && f.seek(resume) && f.write(bytes.mid(resume)) == bytes.size() - resume;
+    }
+    if (kind == QLatin1String("sparse past its end"))
+        return f.resize((pages + 8) * kPage);
+    if (kind == QLatin1String("flipped byte")) {
+        page = middle;
+        char byte = 0;
+        return f.seek((middle - 1) * kPage + 200) && f.getChar(&byte) && f.seek((middle - 1) * kPage + 200)
+            && f.putChar(char(byte ^ 0x01));
+    }
+    return false;
+}
+
 }  // namespace kvtest

@@ -94,7 +94,6 @@ private Q_SLOTS:
         QList<QPair<qint64, qint64>> reports;
         vl::AccountSetCopyOptions options;
         options.bytesPerStep = 16 * 1024;
-        options.checkIntegrity = true;
         options.progress = [&](qint64 done, qint64 total) { reports.append({done, total}); };
         QString err;
         QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
@@ -392,6 +391,97 @@ private Q_SLOTS:
         QCOMPARE(kvtest::leftovers(QFileInfo(target).absolutePath()), QStringList());
         if (kind == QLatin1String("folder"))
             QVERIFY(QFileInfo(target).isDir());
+    }
+
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("damage");  // false: a whole file that is simply not an account set
+        for (const QString &kind : kvtest::kDamageKinds)
+            QTest::newRow(qPrintable(kind)) << kind << true;
+        QTest::newRow("another key") << QStringLiteral("another key") << false;
+        QTest::newRow("plain SQLite") << QStringLiteral("plain SQLite") << false;
+    }
+
+    // A file that is not whole is refused both ways it is copied: as the account set a backup is
+    // made of (the backup is checked before it is kept) and as the backup a restore installs. The
+    // message names the damaged page where there is one; no file changes and nothing is left.
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, damage);
+        qint64 page = 0;
+        QVERIFY(kvtest::damageFile(m_source, kind, page));
+        const QString inUse = path(QStringLiteral("in-use.dll"));
+        QVERIFY(kvtest::makeAccountSet(inUse));
+        QVERIFY(kvtest::addBusinessRows(inUse, 3, QStringLiteral("T")));
+        const QByteArray sourceBefore = kvtest::fileBytes(m_source);
+        const QByteArray inUseBefore = kvtest::fileBytes(inUse);
+
+        vl::AccountSetCopyOptions restore;
+        restore.requiredTables = {QStringLiteral("ACustom"), QStringLiteral("cssz")};
+        const QString newBackup = path(QStringLiteral("backup.dll"));
+        for (const auto &[target, options] : {std::pair{newBackup, vl::AccountSetCopyOptions{}}, std::pair{inUse, restore}}) {
+            QString err;
+            vl::CopyFailure failure = vl::CopyFailure::None;
+            QVERIFY(!vl::CopyAccountSet(m_source, target, kKey, err, options, &failure));
+            QCOMPARE(failure, damage ? vl::CopyFailure::SourceDamaged : vl::CopyFailure::None);
+            if (damage) {
+                QVERIFY2(err.startsWith(page > 0 ? QStringLiteral("数据库文件已损坏（第 %1 页）：").arg(page)
+                                                 : QStringLiteral("数据库文件已损坏：")),
+                         qPrintable(err));
+            } else {
+                QVERIFY2(err.contains(QStringLiteral("不是数据库文件，或数据库密码不对")), qPrintable(err));
+            }
+        }
+        QVERIFY(!QFileInfo::exists(newBackup));
+        QCOMPARE(kvtest::fileBytes(inUse), inUseBefore);
+        QCOMPARE(kvtest::fileBytes(m_source), sourceBefore);
+        QCOMPARE(kvtest::leftovers(m_dir->path()), QStringList());
+    }
+
+    // A free page holds nothing: the check accepts it even when it is all zeros (SQLite never
+    // reads it), but not when its bytes were altered.
+    void freePagesAreAuthenticated_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("free page intact") << QByteArray() << true;
+        QTest::newRow("free page all zeros") << QByteArray(1024, '\0') << true;
+        QTest::newRow("free page with a flipped byte") << QByteArray("flip") << false;
+    }
+
+    void freePagesAreAuthenticated()
+    {
+        QFETCH(QByteArray, damage);
+        QFETCH(bool, accepted);
+        // A table dropped from the end of the file leaves its pages free there; the file's last
+        // page, freed after the first of them (which became the free list's trunk, a page the
+        // check does read), is a leaf of the free list.
+        {
+            vl::DbConnection cn(m_source, kKey);
+            QVERIFY(cn.exec(QStringLiteral("create table filler(b blob)")).isActive());
+            QVERIFY(cn.exec(QStringLiteral("insert into filler values(randomblob(20000))")).isActive());
+            QVERIFY(cn.exec(QStringLiteral("drop table filler")).isActive());
+            QVERIFY(cn.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong() >= 15);
+        }
+        const qint64 freePage = QFileInfo(m_source).size() / 1024;
+        QFile f(m_source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (damage == "flip") {
+            char byte = 0;
+            QVERIFY(f.seek((freePage - 1) * 1024 + 300) && f.getChar(&byte));
+            QVERIFY(f.seek((freePage - 1) * 1024 + 300) && f.putChar(char(byte ^ 0x10)));
+        } else if (!damage.isEmpty()) {
+            QVERIFY(f.seek((freePage - 1) * 1024) && f.write(damage) == damage.size());
+        }
+        f.close();
+        const QString target = path(QStringLiteral("copy.dll"));
+        QString err;
+        QCOMPARE(vl::CopyAccountSet(m_source, target, kKey, err), accepted);
+        if (!accepted)
+            QCOMPARE(err, vl::DamagedText(freePage, QStringLiteral("这一页未通过校验。")));
+        QCOMPARE(QFileInfo::exists(target), accepted);
     }
 
     void sameFile_data()

@@ -30,6 +30,49 @@ int runSecondInstance(const QString &path)
     return cn.exec(QStringLiteral("insert into Acustom(ID,number1,name1) values(9001,'K9001','另一实例')")).isActive() ? 0 : 1;
 }
 
+// When set, this program acts as a second instance that has the account set open while the first
+// restores a backup over it. Its handler's connection is in use ("busy": the restore happens in
+// the middle of a handler) or kept warm between two handlers ("idle") while it waits for a line
+// on its input; then its next action reads and saves, the one after it reads again, and it
+// prints what it saw.
+const char *const kPeerVariable = "KV_TEST_RESTORE_PEER";
+const char *const kPeerModeVariable = "KV_TEST_RESTORE_PEER_MODE";
+
+int customerCount(vl::DbConnection &cn);
+
+bool waitForGo()
+{
+    char line[16];
+    return std::fgets(line, sizeof line, stdin) != nullptr;
+}
+
+int runPeer(const QString &path, const QString &mode)
+{
+    kv::DataPath = path;
+    {
+        auto cn = kv::OpenClientConnection();
+        std::printf("ready %d\n", customerCount(cn));
+        std::fflush(stdout);
+        if (mode == QLatin1String("busy") && !waitForGo())
+            return 2;
+    }
+    if (mode == QLatin1String("idle") && !waitForGo())
+        return 2;
+    int seen = 0;
+    bool saved = false;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        seen = customerCount(cn);
+        saved = cn.exec(QStringLiteral("insert into Acustom(ID,number1,name1) values(777,'K777','恢复后保存')")).isActive();
+        error = cn.errorText();
+    }
+    auto cn = kv::OpenClientConnection();
+    const QString readBack = cn.scalar(QStringLiteral("select name1 from Acustom where ID=777")).toString();
+    std::printf("seen %d saved %d read %s%s\n", seen, saved ? 1 : 0, qPrintable(readBack), qPrintable(error));
+    return 0;
+}
+
 int customerCount(vl::DbConnection &cn) { return cn.scalar(QStringLiteral("select count(*) from Acustom")).toInt(); }
 
 bool makeAccountSet(const QString &path, int customers)
@@ -138,6 +181,42 @@ private slots:
         QCOMPARE(customerCount(old), 2);
     }
 
+    void restoreWhileAnotherInstanceHasTheSetOpen_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("restored while a handler runs") << QStringLiteral("busy");
+        QTest::newRow("restored between two handlers") << QStringLiteral("idle");
+    }
+
+    // Another instance (a child process) has the account set open when this one restores a
+    // backup over it: its next action shows the restored data and saves into the restored file,
+    // and the action after that reads the saved row back from it.
+    void restoreWhileAnotherInstanceHasTheSetOpen()
+    {
+        QFETCH(QString, mode);
+        const QString path = useNewAccountSet(2);
+        QVERIFY(!path.isEmpty());
+        const QString backup = m_dir.filePath(QStringLiteral("peer-backup-%1.dll").arg(mode));
+        QVERIFY(makeAccountSet(backup, 5));
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kPeerVariable), path);
+        env.insert(QString::fromLatin1(kPeerModeVariable), mode);
+        peer.setProcessEnvironment(env);
+        peer.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(peer.waitForReadyRead(30000));
+        QCOMPARE(QString::fromUtf8(peer.readLine()).trimmed(), QStringLiteral("ready 2"));
+        QString err;
+        QVERIFY2(kv::AccountSetFiles::restore(backup, path, err), qPrintable(err));
+        peer.write("go\n");
+        QVERIFY(peer.waitForFinished(30000));
+        QCOMPARE(peer.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(peer.readAllStandardOutput()).trimmed(), QStringLiteral("seen 5 saved 1 read 恢复后保存"));
+        vl::DbConnection cn(path, kv::DbPassword);
+        QCOMPARE(customerCount(cn), 6);
+        QCOMPARE(cn.scalar(QStringLiteral("select name1 from Acustom where ID=777")).toString(), QStringLiteral("恢复后保存"));
+    }
+
     // Nothing of one handler stays on the connection: no open transaction, no statement that
     // keeps a read lock and so blocks another instance's commit.
     void handlerLeavesNothingBehind()
@@ -203,6 +282,10 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet(kPeerVariable)) {
+        QCoreApplication app(argc, argv);
+        return runPeer(qEnvironmentVariable(kPeerVariable), qEnvironmentVariable(kPeerModeVariable));
+    }
     if (qEnvironmentVariableIsSet(kWriterVariable)) {
         QCoreApplication app(argc, argv);
         return runSecondInstance(qEnvironmentVariable(kWriterVariable));
