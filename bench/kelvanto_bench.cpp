@@ -471,21 +471,24 @@ void todaysWindowQueries()
     const QVariantList md = kv::MonthDayValues(today);
     const QVariantList ymd = repeated(kv::DayValues(today), 3);
     qint64 rows = 0;
-    kvbench::printAlone(QStringLiteral("today's birthdays, through the index"), kvbench::timeRuns(g_runs, [&] {
-                            QSqlQuery q = warm.exec(birthdays, md);
-                            rows = drain(q);
-                        }),
-                        0, QStringLiteral("%1 rows").arg(rows));
-    kvbench::printAlone(QStringLiteral("today's birthdays, month()/day() on every row"), kvbench::timeRuns(3, [&] {
+    // The row count is read after the runs: as one call's arguments it could be taken before them.
+    const kvbench::Timing birthdayRuns = kvbench::timeRuns(g_runs, [&] {
+        QSqlQuery q = warm.exec(birthdays, md);
+        rows = drain(q);
+    });
+    kvbench::printAlone(QStringLiteral("today's birthdays, through the index"), birthdayRuns, 0,
+                        QStringLiteral("%1 rows").arg(rows));
+    kvbench::printAlone(QStringLiteral("today's birthdays, every row read (no index)"), kvbench::timeRuns(3, [&] {
                             QSqlQuery q = warm.exec(scanBirthdays, md);
                             drain(q);
                         }));
-    kvbench::printAlone(QStringLiteral("today's reminders, through the index"), kvbench::timeRuns(g_runs, [&] {
-                            QSqlQuery q = warm.exec(remindersSql(true), ymd);
-                            rows = drain(q);
-                        }),
-                        0, QStringLiteral("%1 rows").arg(rows));
-    kvbench::printAlone(QStringLiteral("today's reminders, year()/month()/day() on every row"), kvbench::timeRuns(3, [&] {
+    const kvbench::Timing reminderRuns = kvbench::timeRuns(g_runs, [&] {
+        QSqlQuery q = warm.exec(remindersSql(true), ymd);
+        rows = drain(q);
+    });
+    kvbench::printAlone(QStringLiteral("today's reminders, through the index"), reminderRuns, 0,
+                        QStringLiteral("%1 rows").arg(rows));
+    kvbench::printAlone(QStringLiteral("today's reminders, every row read (no index)"), kvbench::timeRuns(3, [&] {
                             QSqlQuery q = warm.exec(remindersSql(false), ymd);
                             drain(q);
                         }));
@@ -514,9 +517,9 @@ void reminderForms()
                                    settle();
                                },
                                [&] {
-                                   raw->read(birthdays.constData(), {md.value(0), md.value(1)});
-                                   raw->read(dueCustomer.constData(), {ymd.value(0), ymd.value(1), ymd.value(2)});
-                                   raw->read(dueOthers.constData(), {ymd.value(0), ymd.value(1), ymd.value(2)});
+                                   raw->read(birthdays.constData(), {md.value(0)});
+                                   raw->read(dueCustomer.constData(), {ymd.value(0), ymd.value(1)});
+                                   raw->read(dueOthers.constData(), {ymd.value(0), ymd.value(1)});
                                },
                                {}, [&] { window.reset(); }),
                            kInteraction);
