@@ -173,9 +173,13 @@ void BusinessRecordFrame::editOrRevert()
     if (row < 0)
         return;
     if (m_edit->state() == kv::EditState::Editing) {
-        // The values of the list row come back.
+        // The stored values come back, read again: another user may have saved the record since
+        // the list was read.
+        const qint64 id = m_model->record(row).id;
         m_edit->set(kv::EditState::Browse);
-        itemClick(row);
+        if (Init_operList())
+            selectRecord(id);
+        itemClick(selectedRow());
     } else {
         m_edit->set(kv::EditState::Editing);
     }
@@ -200,6 +204,9 @@ void BusinessRecordFrame::saveRecord()
     kv::BusinessRecord r;
     r.id = m_currentRecord;
     r.customerId = m_customerId;
+    // The version of the record as the list read it: another user's save since is not overwritten.
+    if (const int listed = m_model->rowOf(r.id); r.id != 0 && listed >= 0)
+        r.rowVersion = m_model->record(listed).rowVersion;
     const QTime time = DTPicker2->time();
     r.rq = QDateTime(DTPicker1->date(), QTime(time.hour(), time.minute(), time.second()));
     r.manager = BcmbJDR->currentText();
@@ -220,6 +227,12 @@ void BusinessRecordFrame::saveRecord()
         kv::BusinessRecordStore store(cn);
         outcome = m_edit->state() == kv::EditState::Editing ? store.update(r) : store.add(r, saved);
         error = store.errorText();
+    }
+    if (outcome == kv::Outcome::Changed) {
+        // The typed values stay in the boxes; nothing was written.
+        vl::MsgBox(QStringLiteral("该业务记录已被其他用户修改，请重新读取后再保存。"), vl::MsgButtons::Ok,
+                   vl::MsgIcon::Information, QStringLiteral("警告！"));
+        return;
     }
     if (outcome == kv::Outcome::Gone)
         error = QStringLiteral("该业务记录已不存在（可能已被其他用户删除）！");

@@ -87,10 +87,10 @@ Outcome BusinessRecordStore::add(const BusinessRecord &r, qint64 &newId)
 
 Outcome BusinessRecordStore::update(const BusinessRecord &r)
 {
-    QSqlQuery q = m_cn.exec(kBusinessRecordTable.updateSql(), columnValues(r) + QVariantList{r.id});
+    QSqlQuery q = m_cn.exec(kBusinessRecordTable.updateUnchangedSql(), columnValues(r) + QVariantList{r.id, r.rowVersion});
     if (!q.isActive())
         return fail();
-    return q.numRowsAffected() > 0 ? Outcome::Done : Outcome::Gone;
+    return q.numRowsAffected() > 0 ? Outcome::Done : goneOrChanged(QStringLiteral("ACustomOperation"), QStringLiteral("id"), r.id);
 }
 
 Outcome BusinessRecordStore::remove(qint64 id)
@@ -124,6 +124,7 @@ Outcome BusinessRecordStore::list(qint64 customerId, QList<BusinessRecord> &out)
         r.je = je.isNull() ? QVariant() : je;
         r.ywlx = row.text(B::ywlx);
         r.qtjg = row.text(B::qtjg);
+        r.rowVersion = row.number(kRowVersion);
         out.append(std::move(r));
     }
     return Outcome::Done;

@@ -25,7 +25,8 @@ public:
     // same transaction. The date is stored as 'yyyy-mm-dd hh:mm:ss'; visit type, business type
     // and negotiation result trimmed, the other texts as typed.
     Outcome add(const BusinessRecord &record, qint64 &newId);
-    // Rewrites record `record.id`; Gone when it no longer exists.
+    // Rewrites record `record.id`; Gone when it no longer exists, Changed when another user
+    // saved it after it was read (its version is no longer record.rowVersion).
     Outcome update(const BusinessRecord &record);
     Outcome remove(qint64 id);
 };

@@ -82,6 +82,7 @@ struct CustomerRecord {
     QString zyd, myd, yhd, khly, zhpj, qq, msn;
     QDate birthDate;  // null when not stored
     QString birthdayPrompt;  // "Y" or "N"
+    qint64 rowVersion = 0;   // the row's version when it was read (kRowVersion)
 };
 
 // One row of ACustomOperation.
@@ -92,6 +93,7 @@ struct BusinessRecord {
     QString manager, lx, zyd, myd, yhd, nr;
     QVariant je;   // a number, or null
     QString ywlx, qtjg;
+    qint64 rowVersion = 0;  // the row's version when it was read (kRowVersion)
 };
 
 }  // namespace kv

@@ -87,6 +87,7 @@ Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categ
         c.*(t.field) = row.text(t.name);
     c.birthDate = row.value(C::birthDate).toDate();
     c.birthdayPrompt = row.text(C::birthday_prompt);
+    c.rowVersion = row.number(kRowVersion);
 
     QSqlQuery classes = m_cn.exec(
         QStringLiteral("select customclass_id from ACustomAndClass where custom_id=? order by ") + sql::InsertionOrder(m_cn), {id});
@@ -140,22 +141,26 @@ Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &
     return Outcome::Done;
 }
 
-Outcome CustomerStore::update(qint64 id, const CustomerRecord &customer, const QList<qint64> &categoryIds)
+Outcome CustomerStore::update(qint64 id, CustomerRecord &customer, const QList<qint64> &categoryIds)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();
-    QSqlQuery update = m_cn.exec(kCustomerTable.updateSql(), columnValues(customer, false) + QVariantList{id});
+    // The row stays locked until the commit: a second save of it waits, then finds the new
+    // version and changes nothing.
+    QSqlQuery update = m_cn.exec(kCustomerTable.updateUnchangedSql(),
+                                 columnValues(customer, false) + QVariantList{id, customer.rowVersion});
     if (!update.isActive())
         return fail();
     if (update.numRowsAffected() == 0)
-        return Outcome::Gone;
+        return goneOrChanged(QStringLiteral("Acustom"), QStringLiteral("ID"), id);
     if (!m_cn.exec(QStringLiteral("delete from AcustomAndClass where custom_id=?"), {id}).isActive())
         return fail();
     if (!fileIn(id, categoryIds))
         return Outcome::Failed;
     if (!tx.commit())
         return fail();
+    ++customer.rowVersion;
     return Outcome::Done;
 }
 

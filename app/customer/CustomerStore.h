@@ -20,8 +20,10 @@ public:
     // The check, the number, the row and its memberships are one transaction.
     Outcome add(const CustomerRecord &customer, const QList<qint64> &categoryIds, qint64 &newId);
     // Rewrites customer `id` and files it in exactly `categoryIds`, in one transaction. The code
-    // is not checked for duplicates. Gone when the customer no longer exists.
-    Outcome update(qint64 id, const CustomerRecord &customer, const QList<qint64> &categoryIds);
+    // is not checked for duplicates. Gone when the customer no longer exists; Changed when
+    // another user saved it after it was read (its version is no longer customer.rowVersion).
+    // On Done customer.rowVersion is the version now stored.
+    Outcome update(qint64 id, CustomerRecord &customer, const QList<qint64> &categoryIds);
     // Deletes customer `id` with all its business records, in one transaction. Its memberships
     // stay; they match no customer any more.
     Outcome remove(qint64 id);

@@ -236,6 +236,7 @@ bool FrmCustom::loadCustomer(qint64 id)
         SSTab1->showCustomer(customer);
         trees->tickCategories(categories);
         m_customer = id;
+        m_customerVersion = customer.rowVersion;
     }
     m_edit->allow(m_customer != 0, m_customer != 0);
     Frame2->ClearBusinessInputs();
@@ -313,7 +314,8 @@ void FrmCustom::saveCustomer()
         vl::MsgBox(QStringLiteral("请选择客户类别"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
         return;
     }
-    const kv::CustomerRecord customer = SSTab1->typedCustomer();
+    kv::CustomerRecord customer = SSTab1->typedCustomer();
+    customer.rowVersion = m_customerVersion;
     const bool adding = m_edit->state() == kv::EditState::Adding;
     if (adding && customer.name1.trimmed().isEmpty()) {
         vl::MsgBox(QStringLiteral("部门代码和姓名不能为空！"), vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
@@ -337,6 +339,11 @@ void FrmCustom::saveCustomer()
         SSTab1->setCurrentIndex(0);
         number->setFocus();
         return;
+    case kv::Outcome::Changed:
+        // The typed values and ticks stay; nothing was written.
+        vl::MsgBox(QStringLiteral("该客户已被其他用户修改，请重新读取后再保存。"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("警告！"));
+        return;
     case kv::Outcome::Gone:
         error = QStringLiteral("该客户已不存在（可能已被其他用户删除）！");
         [[fallthrough]];
@@ -352,6 +359,7 @@ void FrmCustom::saveCustomer()
     // what was typed.
     trees->Init_customTree();
     trees->selectCustomerNodes(saved, false);
+    m_customerVersion = adding ? 0 : customer.rowVersion;
     if (adding) {
         m_customer = saved;
         Frame2->setCustomer(saved);

@@ -87,6 +87,7 @@ private:
     void refresh();
 
     qint64 m_customer = 0;
+    qint64 m_customerVersion = 0;  // the version of m_customer's row when it was read
     kv::EditMode *m_edit = nullptr;
     std::unique_ptr<EnterCntral> m_pinyin;  // made on first use
 };

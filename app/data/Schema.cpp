@@ -161,6 +161,20 @@ bool addNumberNameIndex(vl::DbConnection &cn, QString &errText)
                   errText);
 }
 
+// Version 4. Several users may save the same row at once (a server account set, or a file
+// shared by two instances): each customer, business record and reminder carries a number that
+// every save raises, and a save is refused when the number is no longer the one its form read.
+bool addRowVersions(vl::DbConnection &cn, QString &errText)
+{
+    return runAll(cn,
+                  {
+                      QStringLiteral("alter table Acustom add column rowVersion integer not null default 0"),
+                      QStringLiteral("alter table ACustomOperation add column rowVersion integer not null default 0"),
+                      QStringLiteral("alter table prompt add column rowVersion integer not null default 0"),
+                  },
+                  errText);
+}
+
 }  // namespace
 
 QList<QStringList> DeliveredLookupLists()
@@ -227,6 +241,7 @@ const QList<SchemaStep> &SchemaSteps()
         {1, "indexes for the lists, the trees and the look-ups", &addIndexes},
         {2, "dates as ISO text, birthdays found by a stored month and day", &datesAsText},
         {3, "an index for reminder maintenance's list of customers", &addNumberNameIndex},
+        {4, "row versions, so that a save does not overwrite another user's", &addRowVersions},
     };
     return steps;
 }

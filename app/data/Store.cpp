@@ -16,4 +16,13 @@ Outcome Store::fail(const QString &engineText)
     return Outcome::Failed;
 }
 
+Outcome Store::goneOrChanged(const QString &table, const QString &key, qint64 id)
+{
+    // The names are the stores' own, never user input.
+    const QVariant count = m_cn.scalar(QStringLiteral("select count(*) from %1 where %2=?").arg(table, key), {id});
+    if (!count.isValid())
+        return fail();
+    return count.toLongLong() == 0 ? Outcome::Gone : Outcome::Changed;
+}
+
 }  // namespace kv

@@ -28,6 +28,7 @@ enum class Outcome {
     Duplicate,  // another row already holds the name or code: nothing written
     InUse,      // other rows still need the row: nothing removed
     Refused,    // a value to check against the stored one (a password) does not match: nothing written
+    Changed,    // another user saved the row since the caller read it: nothing written
     Failed,     // the engine refused: errorText() tells why
 };
 
@@ -44,6 +45,9 @@ protected:
     Outcome fail();
     // Failed with `engineText` (a query's own error).
     Outcome fail(const QString &engineText);
+    // After a save that changed no row of `table`: Gone when row `id` no longer exists, else
+    // Changed (another user saved it since it was read), Failed when that cannot be read.
+    Outcome goneOrChanged(const QString &table, const QString &key, qint64 id);
 
     vl::DbConnection &m_cn;
     QString m_error;

@@ -36,14 +36,19 @@ struct TableColumns {
     // column not listed takes any length. A longer text written by other means is shown and kept
     // as it is.
     QHash<QString, int> textLimits = {};
+    // The row's version (kRowVersion), raised by every save, or empty for a table without one.
+    QString version = QString();
 
     // The limit of `column`, 0 when it takes any length.
     int textLimit(const QString &column) const { return textLimits.value(column, 0); }
 
     // "ID,number1,name1,...": the key, then the columns.
     QString selectList() const { return (QStringList{key} + columns).join(QLatin1Char(',')); }
-    // "select ID,number1,... from Acustom"
-    QString selectSql() const { return selectSql(QStringList{key} + columns); }
+    // "select ID,number1,...,rowVersion from Acustom": the key, the columns, the version if any.
+    QString selectSql() const
+    {
+        return selectSql(QStringList{key} + columns + (version.isEmpty() ? QStringList() : QStringList{version}));
+    }
     // "select <names> from <table>"
     QString selectSql(const QStringList &names) const
     {
@@ -73,7 +78,23 @@ struct TableColumns {
     }
     // "delete from <table> where <key>=?"
     QString deleteSql() const { return QStringLiteral("delete from ") + table + QStringLiteral(" where ") + key + QStringLiteral("=?"); }
+    // "update Acustom set number1=?,...,rowVersion=rowVersion+1 where ID=? and rowVersion=?":
+    // binds the columns, the key, then the version the caller read. It changes no row when
+    // another user saved the row since (or deleted it). Only for a table with a version.
+    QString updateUnchangedSql() const
+    {
+        QStringList sets;
+        for (const QString &column : columns)
+            sets << column + QStringLiteral("=?");
+        sets << version + QLatin1Char('=') + version + QStringLiteral("+1");
+        return QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+            + QStringLiteral(" where ") + key + QStringLiteral("=? and ") + version + QStringLiteral("=?");
+    }
 };
+
+// The column of customers, business records and reminders that every save raises by one; a save
+// whose form read another number than the one stored is refused (Outcome::Changed).
+inline const QString kRowVersion = QStringLiteral("rowVersion");
 
 // The columns of Acustom (customers).
 namespace CustomerColumn {
@@ -124,6 +145,7 @@ inline const TableColumns kCustomerTable{
      {CustomerColumn::zyd, kLookupTextLimit}, {CustomerColumn::myd, kLookupTextLimit},
      {CustomerColumn::yhd, kLookupTextLimit}, {CustomerColumn::khly, kLookupTextLimit},
      {CustomerColumn::QQ, 100},      {CustomerColumn::msn, 255}},
+    kRowVersion,
 };
 
 // The columns of ACustomOperation (business records).
@@ -153,6 +175,7 @@ inline const TableColumns kBusinessRecordTable{
      {BusinessRecordColumn::zyd, kLookupTextLimit}, {BusinessRecordColumn::myd, kLookupTextLimit},
      {BusinessRecordColumn::yhd, kLookupTextLimit}, {BusinessRecordColumn::ywlx, kLookupTextLimit},
      {BusinessRecordColumn::qtjg, kLookupTextLimit}},
+    kRowVersion,
 };
 
 // The columns of CustomLb (customer categories).
@@ -199,6 +222,7 @@ inline const TableColumns kReminderTable{
     ReminderColumn::id,
     {ReminderColumn::content, ReminderColumn::rq, ReminderColumn::khid, ReminderColumn::tag},
     {{ReminderColumn::content, kLongTextLimit}},
+    kRowVersion,
 };
 
 // The columns of user1 (the user account; its code is the key). The password takes any length:

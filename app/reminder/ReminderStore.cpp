@@ -35,9 +35,10 @@ QString dueOnCondition() { return QStringLiteral(" and ") + DayCondition(QString
 // one after the other, in their order, on one connection. Reminders of one customer come by
 // date (equal dates by number), the other two blocks in the order they were entered.
 const QString kOneCustomer = QStringLiteral(
-    "select a.id,b.id,a.rq,b.number1,b.name1,a.content from prompt a inner join Acustom b on a.khid=b.id"
+    "select a.id,b.id,a.rq,b.number1,b.name1,a.content,a.rowVersion from prompt a inner join Acustom b on a.khid=b.id"
     " where a.khid<>0 and a.tag=0%1 order by a.rq,a.id");
-const QString kWithoutCustomer = QStringLiteral("select a.id,a.rq,a.content from prompt a where a.tag=?%1 order by a.id");
+const QString kWithoutCustomer
+    = QStringLiteral("select a.id,a.rq,a.content,a.rowVersion from prompt a where a.tag=?%1 order by a.id");
 
 }  // namespace
 
@@ -50,7 +51,8 @@ Outcome ReminderStore::read(const QString &condition, const QVariantList &values
             return fail();
         while (q.next()) {
             out.append(Reminder{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDate(),
-                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
+                                q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                q.value(6).toLongLong()});
         }
     }
     for (const ReminderKind kind : {ReminderKind::AllCustomers, ReminderKind::NoCustomer}) {
@@ -61,14 +63,15 @@ Outcome ReminderStore::read(const QString &condition, const QVariantList &values
         }
         const QString customer = kind == ReminderKind::AllCustomers ? kAllCustomers : kNoCustomer;
         while (q.next())
-            out.append(Reminder{q.value(0).toLongLong(), 0, q.value(1).toDate(), QString(), customer, q.value(2).toString()});
+            out.append(Reminder{q.value(0).toLongLong(), 0, q.value(1).toDate(), QString(), customer, q.value(2).toString(),
+                                q.value(3).toLongLong()});
     }
     return Outcome::Done;
 }
 
 Reminder ReminderList::at(int i) const
 {
-    return Reminder{id(i), khid(i), rq(i), number1(i), customer(i), content(i)};
+    return Reminder{id(i), khid(i), rq(i), number1(i), customer(i), content(i), m_rows[size_t(i)].rowVersion};
 }
 
 void ReminderList::sortByDate(int first)
@@ -179,7 +182,7 @@ Outcome ReminderStore::all(ReminderList &out)
             return q.isActive() ? fail(vl::describeError(q.lastError())) : fail();
         }
     }
-    QSqlQuery q = m_cn.exec(QStringLiteral("select id,tag,khid,rq,content from prompt order by id"));
+    QSqlQuery q = m_cn.exec(QStringLiteral("select id,tag,khid,rq,content,rowVersion from prompt order by id"));
     if (!q.isActive()) {
         out.clear();
         return fail();
@@ -201,6 +204,7 @@ Outcome ReminderStore::all(ReminderList &out)
         }
         r.rq = storedDate(q, row, 3);
         r.content = out.addText(row.text(4));
+        r.rowVersion = row.integer(5);
         if (tag == int(ReminderKind::OneCustomer))
             out.append(r);
         else
@@ -250,18 +254,20 @@ Outcome ReminderStore::add(const QString &content, const QDate &rq, const Remind
     return Outcome::Done;
 }
 
-Outcome ReminderStore::change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target)
+Outcome ReminderStore::change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq,
+                              const ReminderTarget &target)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();
     if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
         return customer;
-    const QSqlQuery q = m_cn.exec(kReminderTable.updateSql(), {content, rq, target.khid, int(target.kind), id});
+    const QSqlQuery q
+        = m_cn.exec(kReminderTable.updateUnchangedSql(), {content, rq, target.khid, int(target.kind), id, rowVersion});
     if (!q.isActive())
         return fail();
-    if (q.numRowsAffected() == 0)  // deleted meanwhile (by a second program instance)
-        return Outcome::Gone;
+    if (q.numRowsAffected() == 0)  // deleted or saved meanwhile by another user
+        return goneOrChanged(QStringLiteral("prompt"), QStringLiteral("id"), id);
     if (!tx.commit())
         return fail();
     return Outcome::Done;

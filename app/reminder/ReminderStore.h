@@ -41,6 +41,7 @@ struct Reminder {
     QString number1;   // the customer's code; empty for all customers and for nobody
     QString customer;  // the customer's name, kAllCustomers or kNoCustomer
     QString content;
+    qint64 rowVersion = 0;  // the row's version when it was read (kRowVersion)
 };
 
 // Listed reminders, held compactly for lists of any size: one small row per reminder, and every
@@ -54,6 +55,7 @@ public:
         qint64 khid;
         QDate rq;
         quint32 number1, customer, content;  // texts, as addText() numbered them
+        qint64 rowVersion = 0;                // the row's version when it was read
     };
 
     int size() const { return int(m_rows.size()); }
@@ -78,7 +80,7 @@ public:
     void append(const Row &row) { m_rows.push_back(row); }
     void append(const Reminder &r)
     {
-        append(Row{r.id, r.khid, r.rq, addText(r.number1), addText(r.customer), addText(r.content)});
+        append(Row{r.id, r.khid, r.rq, addText(r.number1), addText(r.customer), addText(r.content), r.rowVersion});
     }
     // Orders the rows from `first` on by date (a missing one first), equal dates by number.
     void sortByDate(int first);
@@ -113,8 +115,9 @@ public:
     // together. `newId` receives the number. Dangling when the customer of a reminder about one
     // customer does not exist (such a reminder would be saved but never listed).
     Outcome add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr);
-    // Rewrites reminder `id`: Gone when it no longer exists, Dangling as for add.
-    Outcome change(qint64 id, const QString &content, const QDate &rq, const ReminderTarget &target);
+    // Rewrites reminder `id`, read at version `rowVersion`: Gone when it no longer exists,
+    // Changed when another user saved it since, Dangling as for add.
+    Outcome change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq, const ReminderTarget &target);
     Outcome remove(qint64 id);
 
 private:

@@ -287,8 +287,12 @@ void txnrset::editOrRevert()
         Txt_content->setFocus();
         return;
     }
-    // Revert: the stored values go back into the inputs.
+    // Revert: the stored values go back into the inputs, read again (another user may have
+    // saved the reminder since the list was read).
+    const qint64 id = selectedReminder()->id;
     m_edit->set(kv::EditState::Browse);
+    LoadReminders();
+    selectReminder(id);
     rowClicked();
 }
 
@@ -313,13 +317,19 @@ void txnrset::save()
             if (!r)
                 return;
             id = r->id;
-            saved = store.change(id, Txt_content->text().trimmed(), DTP_Txrq->date(), target);
+            saved = store.change(id, r->rowVersion, Txt_content->text().trimmed(), DTP_Txrq->date(), target);
         } else {
             saved = store.add(Txt_content->text(), DTP_Txrq->date(), target, &id);
         }
         error = store.errorText();
     }
     // Another program instance may have deleted the reminder or its customer meanwhile.
+    if (saved == kv::Outcome::Changed) {
+        // The typed values stay in the boxes; nothing was written.
+        vl::MsgBox(QStringLiteral("该提醒已被其他用户修改，请重新读取后再保存。"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   kWarning);
+        return;
+    }
     if (saved == kv::Outcome::Gone)
         error = QStringLiteral("该提醒已不存在。");
     else if (saved == kv::Outcome::Dangling)

@@ -376,6 +376,68 @@ private Q_SLOTS:
         QCOMPARE(row(QStringLiteral("select count(*) from ACustomAndClass where custom_id=1")), QStringLiteral("2"));
     }
 
+    // Another user saved the customer while it was edited here: the save is refused, the typed
+    // values and ticks stay and nothing is written; read again (恢复), the other user's values
+    // show and the next save goes through.
+    void saveAfterChangedElsewhere()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m2"));
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("新名字"));
+        tick("k11");
+        QVERIFY(data->run(QStringLiteral("update Acustom set name1='他人改的',rowVersion=rowVersion+1 where ID=1")));
+        click("Cmd_saveuser");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("该客户已被其他用户修改，请重新读取后再保存。")});
+        QCOMPARE(messages->last().title, QStringLiteral("警告！"));
+        QCOMPARE(form->mode(), kv::EditState::Editing);
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("新名字"));
+        QCOMPARE(kvtest::nodeOf(checks(), QStringLiteral("k11")).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(row(QStringLiteral("select name1 from Acustom where ID=1")), QStringLiteral("他人改的"));
+        QCOMPARE(row(QStringLiteral("select customclass_id from ACustomAndClass where custom_id=1 order by 1")),
+                 QStringLiteral("11/20"));
+
+        click("Cmd_edit");  // 恢复
+        QCOMPARE(box("Txt_Name1"), QStringLiteral("他人改的"));
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("新名字"));
+        messages->clear();
+        click("Cmd_saveuser");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(form->mode(), kv::EditState::Browse);
+        QCOMPARE(row(QStringLiteral("select name1||'/'||rowVersion from Acustom where ID=1")), QStringLiteral("新名字/2"));
+        // Saved again from the form, it is the form's own version that counts.
+        click("Cmd_edit");
+        type(control("Txt_Name1"), QStringLiteral("第三次"));
+        click("Cmd_saveuser");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(row(QStringLiteral("select name1 from Acustom where ID=1")), QStringLiteral("第三次"));
+    }
+
+    // The same for a business record saved by another user while it was edited here.
+    void businessSaveAfterChangedElsewhere()
+    {
+        QVERIFY(kvtest::clickNode(tree(), "m3"));
+        clickListRow(0);
+        click("Cmd_edit2");
+        type(control("BTxt_nr"), QStringLiteral("我改的"));
+        QVERIFY(data->run(QStringLiteral("update ACustomOperation set nr='他人改的',rowVersion=rowVersion+1 where id=503")));
+        click("Cmd_save2");
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("该业务记录已被其他用户修改，请重新读取后再保存。")});
+        QCOMPARE(messages->last().title, QStringLiteral("警告！"));
+        QCOMPARE(form->Frame2->mode(), kv::EditState::Editing);
+        QCOMPARE(box("BTxt_nr"), QStringLiteral("我改的"));
+        QCOMPARE(row(QStringLiteral("select nr from ACustomOperation where id=503")), QStringLiteral("他人改的"));
+
+        click("Cmd_edit2");  // 恢复 reads the records again
+        QCOMPARE(box("BTxt_nr"), QStringLiteral("他人改的"));
+        click("Cmd_edit2");
+        type(control("BTxt_nr"), QStringLiteral("我改的"));
+        messages->clear();
+        click("Cmd_save2");
+        QVERIFY2(messages->messages.isEmpty(), qPrintable(messages->texts().join('|')));
+        QCOMPARE(row(QStringLiteral("select nr from ACustomOperation where id=503")), QStringLiteral("我改的"));
+    }
+
     void businessNeedsCustomer()
     {
         for (const char *name : {"Cmd_add2", "Cmd_edit2", "Cmd_delete2"}) {

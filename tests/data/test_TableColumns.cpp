@@ -58,10 +58,11 @@ private Q_SLOTS:
         QVERIFY(data.created);
         vl::DbConnection cn(data.path, kv::DbPassword);
 
-        // The lists name every column of the table but the key, each once.
+        // The lists name every column of the table but the key and the row version, each once.
         const QSqlRecord record = cn.database().record(table->table);
-        QCOMPARE(record.count(), columns.size() + 1);
+        QCOMPARE(record.count(), columns.size() + 1 + (table->version.isEmpty() ? 0 : 1));
         QVERIFY(record.indexOf(table->key) >= 0);
+        QVERIFY(table->version.isEmpty() || record.indexOf(table->version) >= 0);
         for (const QString &column : columns)
             QVERIFY2(record.indexOf(column) >= 0, qPrintable(column));
 
@@ -98,6 +99,20 @@ private Q_SLOTS:
             QVERIFY(limit.value() > 0);
             QCOMPARE(table->textLimit(limit.key()), limit.value());
         }
+        q.finish();
+
+        // A save from the version read raises the version; a second one from the same version
+        // (another user's, read before the first save) changes nothing.
+        if (table->version.isEmpty())
+            return;
+        QVariantList again = valuesFor(QStringLiteral("再"));
+        again << kRow << 0;
+        for (int changed : {1, 0}) {
+            QSqlQuery save = cn.exec(table->updateUnchangedSql(), again);
+            QVERIFY2(save.isActive(), qPrintable(cn.errorText()));
+            QCOMPARE(save.numRowsAffected(), changed);
+        }
+        QCOMPARE(cn.scalar(QStringLiteral("select %1 from %2").arg(table->version, table->table)).toInt(), 1);
     }
 
     void customerStoreWritesAndReadsEveryColumn()

@@ -275,9 +275,9 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0).content, text);
         QCOMPARE(rows.at(0).number1, QStringLiteral("C005"));
 
-        QCOMPARE(store.change(first, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, 0)), kv::Outcome::Done);
+        QCOMPARE(store.change(first, 0, QStringLiteral("改'为无"), QDate(2026, 5, 1), kv::TargetOf(false, 0)), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|0|2|改'为无|2026-05-01").arg(first));
-        QCOMPARE(store.change(first, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, 5)), kv::Outcome::Done);
+        QCOMPARE(store.change(first, 1, QStringLiteral("改回"), QDate(2026, 5, 1), kv::TargetOf(false, 5)), kv::Outcome::Done);
         QCOMPARE(data->storedReminder(first), QStringLiteral("%1|5|0|改回|2026-05-01").arg(first));
 
         QCOMPARE(store.remove(first), kv::Outcome::Done);
@@ -292,12 +292,17 @@ private Q_SLOTS:
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
         // A reminder removed meanwhile is not brought back by saving it.
-        QCOMPARE(store.change(42, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Gone);
+        QCOMPARE(store.change(42, 0, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Gone);
         QCOMPARE(data->storedReminder(42), QString());
         // A customer deleted meanwhile: the reminder would never be listed.
         QCOMPARE(store.add(QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 6)), kv::Outcome::Dangling);
-        QCOMPARE(store.change(1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 6)), kv::Outcome::Dangling);
+        QCOMPARE(store.change(1, 0, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 6)), kv::Outcome::Dangling);
         QCOMPARE(data->storedReminder(1), QStringLiteral("1|0|2|旧|2026-01-01"));
+        // Saved by another user since it was read (at version 0): refused, nothing written.
+        QVERIFY(data->run(QStringLiteral("update prompt set content='他人',rowVersion=rowVersion+1 where id=1")));
+        QCOMPARE(store.change(1, 0, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Changed);
+        QCOMPARE(data->storedReminder(1), QStringLiteral("1|0|2|他人|2026-01-01"));
+        QCOMPARE(store.change(1, 1, QStringLiteral("新"), QDate(2026, 1, 1), kv::TargetOf(false, 0)), kv::Outcome::Done);
         QCOMPARE(data->column("select count(*) from prompt"), QStringList{"1"});
     }
 

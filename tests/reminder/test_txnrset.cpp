@@ -419,6 +419,35 @@ private Q_SLOTS:
         QCOMPARE(data->column("select count(*) from prompt where content='改过'"), QStringList{"0"});
     }
 
+    // Another user saved the reminder while it was edited here: refused, the typed text stays,
+    // nothing is written; read again, it saves.
+    void savingWhatWasChangedMeanwhile()
+    {
+        kvtest::MessageRecorder messages;
+        txnrset form;
+        form.show();
+        clickRow(form, rowOfKey(form, "k3"));
+        form.Cmd_edit->click();
+        form.Txt_content->setText(QStringLiteral("我改的"));
+        QVERIFY(data->run(QStringLiteral("update prompt set content='他人改的',rowVersion=rowVersion+1 where id=3")));
+        form.Cmd_saveuser->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("该提醒已被其他用户修改，请重新读取后再保存。")});
+        QCOMPARE(messages.last().title, QStringLiteral("警告！"));
+        QCOMPARE(form.mode(), kv::EditState::Editing);
+        QCOMPARE(form.Txt_content->text(), QStringLiteral("我改的"));
+        QCOMPARE(data->storedReminder(3), QStringLiteral("3|1|0|他人改的|2026-01-10"));
+
+        form.Cmd_edit->click();  // 恢复 reads the reminders again
+        QCOMPARE(selectedKey(form), QStringLiteral("k3"));
+        QCOMPARE(form.Txt_content->text(), QStringLiteral("他人改的"));
+        form.Cmd_edit->click();
+        form.Txt_content->setText(QStringLiteral("我改的"));
+        messages.clear();
+        form.Cmd_saveuser->click();
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('|')));
+        QCOMPARE(data->storedReminder(3), QStringLiteral("3|1|0|我改的|2026-01-10"));
+    }
+
     void columnWidthsKept()
     {
         {
