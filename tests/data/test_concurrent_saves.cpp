@@ -69,9 +69,12 @@ int drawNumbers(const QStringList &args)
     for (int i = 0; i < args[1].toInt(); ++i) {
         std::optional<qint64> id = kv::GetNewId(cn, QStringLiteral("prompt"));
         // A file shared by eight processes drawing without pause can keep one waiting past the
-        // lock's time limit; that draw wrote nothing and is tried again, as a user would.
-        while (!id && ++giveUps <= 50)
+        // lock's time limit; that draw wrote nothing and is tried again a moment later, as a
+        // user would.
+        while (!id && ++giveUps <= 500) {
+            QThread::msleep(10);
             id = kv::GetNewId(cn, QStringLiteral("prompt"));
+        }
         if (!id) {
             std::fprintf(stderr, "%s\n", qPrintable(cn.errorText()));
             return kBroken;
