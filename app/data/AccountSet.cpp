@@ -66,4 +66,9 @@ TableCheck FindTable(const QString &path, const QString &table, QString *errText
     return TableCheck::Absent;
 }
 
+QString NoAccountSetOnServerText(const QString &uri)
+{
+    return QStringLiteral("服务器数据库“%1”中没有帐套（没有表 ACustomOperation）。").arg(vl::WithoutPassword(uri));
+}
+
 }  // namespace kv

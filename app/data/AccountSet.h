@@ -47,4 +47,7 @@ enum class TableCheck { Present, Absent, Unopened };
 // driver's description of a file that does not open.
 TableCheck FindTable(const QString &path, const QString &table, QString *errText = nullptr);
 
+// What a user reads when the server database `uri` opens but holds no account set.
+QString NoAccountSetOnServerText(const QString &uri);
+
 }  // namespace kv

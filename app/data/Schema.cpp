@@ -265,6 +265,12 @@ bool UpgradeSchema(vl::DbConnection &cn, QString &errText)
     int version = SchemaVersion(cn, errText);
     if (version < 0)
         return false;
+    // A server database without an account set gets nothing written into it.
+    if (version < LatestSchemaVersion() && cn.isServer()
+        && !cn.scalar(QStringLiteral("select to_regclass('acustomoperation') is not null")).toBool()) {
+        errText = NoAccountSetOnServerText(cn.path());
+        return false;
+    }
     for (const SchemaStep &step : SchemaSteps()) {
         if (step.version <= version)
             continue;

@@ -73,7 +73,13 @@ void Main()
 
     // An empty Dfile has no last character to drop: it fails the connection test below.
     DataPath = AccountSetPath(DefaultPath);
-    const CnnCheck check = TestConnection(DataPath);
+    CnnCheck check = TestConnection(DataPath);
+    // A server database opens whether or not it holds an account set (a file that opens with the
+    // key always does): nothing is written into one that does not.
+    if (check.Ok && vl::IsServerUri(DataPath) && FindTable(DataPath, QStringLiteral("ACustomOperation")) == TableCheck::Absent) {
+        check.Ok = false;
+        check.ErrText = NoAccountSetOnServerText(DataPath);
+    }
     if (!check.Ok) {
         UnloadSplash();
         NormalPointer();

@@ -67,8 +67,8 @@ void ZT_select::confirm()
                        + QStringLiteral("1.该数据库不是本系统所使用的数据库") + kCrLf + QStringLiteral("2.该数据库版本太低")
                        + kCrLf + kCrLf + QStringLiteral("请您检查！");
         // A file's reasons are the two above; a server names its own.
-        if (server && !serverError.isEmpty())
-            text += kCrLf + kCrLf + QStringLiteral("服务器的回答：") + kCrLf + serverError;
+        if (server)
+            text += kCrLf + kCrLf + (serverError.isEmpty() ? kv::NoAccountSetOnServerText(path) : serverError);
         inform(text);
         return;
     }

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
@@ -321,10 +322,10 @@ void DbConnection::openServer()
                         QStringLiteral("application_name=Kelvanto")};
     options += address.options;
     m_db.setConnectOptions(options.join(QLatin1Char(';')));
+    QElapsedTimer attempt;
+    attempt.start();
     if (!m_db.open()) {
-        m_error = describeError(m_db.lastError());
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("无法连接服务器帐套 %1。").arg(WithoutPassword(m_path));
+        m_error = DescribeServerFailure(m_path, describeError(m_db.lastError()), attempt.elapsed());
         return;
     }
     m_error.clear();

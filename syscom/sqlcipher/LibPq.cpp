@@ -43,6 +43,7 @@ Loaded load()
     resolve(f.getisnull, "PQgetisnull");
     resolve(f.getvalue, "PQgetvalue");
     resolve(f.getlength, "PQgetlength");
+    resolve(f.pingParams, "PQpingParams");
     l.ok = all;
     return l;
 }

@@ -22,6 +22,7 @@ struct Functions {
     decltype(&PQgetisnull) getisnull;
     decltype(&PQgetvalue) getvalue;
     decltype(&PQgetlength) getlength;
+    decltype(&PQpingParams) pingParams;
 };
 
 // The functions, loading libpq on the first call; null when it cannot be loaded (`why`, when

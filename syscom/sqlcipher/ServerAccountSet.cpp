@@ -93,37 +93,58 @@ QString RememberedServerPassword(const QString &uri)
     return passwords().value(passwordKey(uri));
 }
 
+namespace {
+
+// The connection parameters of `uri` for libpq's own calls, as DbConnection gives them to the
+// driver (the remembered password, the time limit); `database` replaces the URI's when given.
+class LibpqParams
+{
+public:
+    explicit LibpqParams(const QString &uri, const QString &database = QString())
+    {
+        const ServerAddress a = ParseServerUri(uri);
+        add("host", a.host);
+        add("port", a.port > 0 ? QString::number(a.port) : QString());
+        add("user", a.user);
+        add("dbname", database.isEmpty() ? a.database : database);
+        add("password", a.password.isEmpty() ? RememberedServerPassword(uri) : a.password);
+        add("connect_timeout", QString::number(kServerConnectTimeout));
+        for (const QString &option : a.options)
+            add(qPrintable(option.section(QLatin1Char('='), 0, 0)), option.section(QLatin1Char('='), 1));
+        for (qsizetype i = 0; i < m_keys.size(); ++i) {
+            m_keyList << m_keys[i].constData();
+            m_valueList << m_values[i].constData();
+        }
+        m_keyList << nullptr;
+        m_valueList << nullptr;
+    }
+    const char *const *keys() const { return m_keyList.constData(); }
+    const char *const *values() const { return m_valueList.constData(); }
+
+private:
+    void add(const char *key, const QString &value)
+    {
+        if (!value.isEmpty()) {
+            m_keys << key;
+            m_values << value.toUtf8();
+        }
+    }
+    QList<QByteArray> m_keys, m_values;
+    QList<const char *> m_keyList, m_valueList;
+};
+
+}  // namespace
+
 bool ServerWantsPassword(const QString &uri)
 {
     const ServerAddress a = ParseServerUri(uri);
     if (!a.error.isEmpty())
         return false;
-    QList<QByteArray> keys, values;
-    auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
-            keys << key;
-            values << value.toUtf8();
-        }
-    };
-    add("host", a.host);
-    add("port", a.port > 0 ? QString::number(a.port) : QString());
-    add("user", a.user);
-    add("dbname", a.database);
-    add("password", a.password.isEmpty() ? RememberedServerPassword(uri) : a.password);
-    add("connect_timeout", QString::number(kServerConnectTimeout));
-    for (const QString &option : a.options)
-        add(qPrintable(option.section(QLatin1Char('='), 0, 0)), option.section(QLatin1Char('='), 1));
-    QList<const char *> keyList, valueList;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        keyList << keys[i].constData();
-        valueList << values[i].constData();
-    }
-    keyList << nullptr;
-    valueList << nullptr;
     const libpq::Functions *pq = libpq::Load();
     if (!pq)  // the connection itself will report that libpq is missing
         return false;
-    PGconn *conn = pq->connectdbParams(keyList.constData(), valueList.constData(), 0);
+    const LibpqParams params(uri);
+    PGconn *conn = pq->connectdbParams(params.keys(), params.values(), 0);
     // A password that was given and failed counts only when the refusal is about the password
     // (a missing database is also reported after the password was taken).
     const QString message = conn ? QString::fromUtf8(pq->errorMessage(conn)) : QString();
@@ -133,6 +154,55 @@ bool ServerWantsPassword(const QString &uri)
                 && (message.contains(QLatin1String("password"), Qt::CaseInsensitive) || message.contains(QStringLiteral("密码")))));
     pq->finish(conn);
     return wants;
+}
+
+QString DescribeServerFailure(const QString &uri, const QString &serverText, qint64 elapsedMs)
+{
+    const ServerAddress a = ParseServerUri(uri);
+    if (!a.error.isEmpty())
+        return a.error;
+    const QString server = (a.host.isEmpty() ? QStringLiteral("本机") : a.host)
+        + (a.port > 0 ? QLatin1Char(':') + QString::number(a.port) : QString());
+    const QString user = a.user.isEmpty() ? QString::fromLocal8Bit(qgetenv("USER")) : a.user;
+    QString sentence;
+    // The engine's messages may come in any language, so the reason is found by asking libpq,
+    // never by reading them. An attempt that used up the time limit needs no second one.
+    if (elapsedMs >= kServerConnectTimeout * 1000 - 500) {
+        sentence = QStringLiteral("连接服务器 %1 超时：%2 秒内没有回答（服务器没有启动、地址或端口有误，或网络不通）。")
+                       .arg(server)
+                       .arg(kServerConnectTimeout);
+    } else if (const libpq::Functions *pq = libpq::Load(); !pq) {
+        sentence = QStringLiteral("无法连接服务器 %1：没有找到 PostgreSQL 客户端库 libpq。").arg(server);
+    } else {
+        const LibpqParams params(uri);
+        const PGPing ping = pq->pingParams(params.keys(), params.values(), 0);
+        if (ping == PQPING_NO_RESPONSE) {
+            sentence = QStringLiteral("无法连接服务器 %1（服务器没有启动、地址或端口有误，或网络不通）。").arg(server);
+        } else if (ping == PQPING_REJECT) {
+            sentence = QStringLiteral("服务器 %1 暂时不接受连接（可能正在启动或关闭）。").arg(server);
+        } else if (ping == PQPING_NO_ATTEMPT) {
+            sentence = QStringLiteral("服务器帐套地址“%1”的参数有误。").arg(WithoutPassword(uri));
+        } else {
+            // The server answers: the user, the password or the database.
+            PGconn *conn = pq->connectdbParams(params.keys(), params.values(), 0);
+            const bool needsPassword = conn && pq->connectionNeedsPassword(conn);
+            pq->finish(conn);
+            // The same user and password on the server's maintenance database tell whether it
+            // is the database that is missing.
+            const LibpqParams maintenance(uri, QStringLiteral("postgres"));
+            PGconn *other = pq->connectdbParams(maintenance.keys(), maintenance.values(), 0);
+            const bool otherOpens = other && pq->status(other) == CONNECTION_OK;
+            pq->finish(other);
+            if (needsPassword)
+                sentence = QStringLiteral("服务器 %1 要求用户“%2”的密码（~/.pgpass 中没有）。").arg(server, user);
+            else if (otherOpens)
+                sentence = QStringLiteral("服务器 %1 上没有数据库“%2”，或用户“%3”无权连接它。").arg(server, a.database, user);
+            else
+                sentence = QStringLiteral("服务器 %1 拒绝了用户“%2”：用户名或密码有误，或不允许从本机连接。").arg(server, user);
+        }
+    }
+    const QString answer = serverText.trimmed();
+    return answer.isEmpty() ? sentence : sentence + QStringLiteral("\n服务器的回答：") + answer;
 }
 
 }  // namespace vl

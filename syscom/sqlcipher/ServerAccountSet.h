@@ -40,6 +40,13 @@ VLSYSCOM_EXPORT QString RememberedServerPassword(const QString &uri);
 // connection failed (libpq's own messages are translated, so the reason is not read from them).
 VLSYSCOM_EXPORT bool ServerWantsPassword(const QString &uri);
 
+// The sentence a user reads when a connection to `uri` failed: what is wrong (the server does not
+// answer, or not in time; it wants a password; it refuses the user or the password; the database
+// does not exist), then "服务器的回答：" and `serverText`, the driver's own words.
+// `elapsedMs` is how long the failed attempt took (one that used up the time limit is a time-out).
+// Makes up to three short connection attempts of its own to tell the reasons apart.
+VLSYSCOM_EXPORT QString DescribeServerFailure(const QString &uri, const QString &serverText, qint64 elapsedMs);
+
 // Seconds a connection attempt to a server may take before it is given up (an unreachable
 // host answers within this, not after the system's minute-long TCP timeout).
 inline constexpr int kServerConnectTimeout = 5;

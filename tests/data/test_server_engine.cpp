@@ -20,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // Every table with its columns, and every index, as "table: col1 col2 ..." / "index name",
@@ -263,7 +268,7 @@ private Q_SLOTS:
             if (dropVersionTable)
                 QVERIFY(cn.exec(QStringLiteral("drop table kv_schema_version")).isActive());
             QCOMPARE(cn.scalar(QStringLiteral("select count(*) from pg_indexes where indexname='ix_acustom_number_name'")).toInt(),
-                     0);
+                     version >= 3 ? 1 : 0);
             QVERIFY(cn.exec(QStringLiteral("insert into Acustom(ID,name1,birthDate,birthday_prompt) values(?,?,?,?)"),
                             {7, QStringLiteral("王五"), QDate(1990, 2, 28), QStringLiteral("Y")})
                         .isActive());
@@ -282,6 +287,7 @@ private Q_SLOTS:
                              == 1,
                          index);
             QCOMPARE(cn.scalar(QStringLiteral("select birthMonthDay from Acustom where ID=7")).toString(), QStringLiteral("02-28"));
+            QCOMPARE(cn.scalar(QStringLiteral("select rowVersion from Acustom where ID=7")).toInt(), 0);
             QSqlQuery q = cn.exec(QStringLiteral("select ID from Acustom where ") + kv::BirthdayCondition(),
                                   kv::MonthDayValues(QDate(2023, 2, 28)));
             QVERIFY(q.next());
@@ -291,33 +297,97 @@ private Q_SLOTS:
         kvtest::DropServerDatabase(uri);
     }
 
-    // Bad input: each gives a clear description and opens nothing.
+    // Bad input: each gives a Chinese sentence saying what is wrong, then the server's (or the
+    // driver's) own words, and opens nothing.
     void badServersAreReported_data()
     {
         QTest::addColumn<QString>("uri");
-        QTest::addColumn<QString>("inText");
+        QTest::addColumn<QString>("rememberedPassword");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("inAnswer");
         QTest::addColumn<bool>("wantsPassword");
         const QUrl base(kvtest::ServerMaintenanceUri());
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(base.port());
         QUrl closed = base;
         closed.setPort(kvtest::freeLoopbackPort());
-        QTest::newRow("closed port") << closed.toString() << QString::number(closed.port()) << false;
+        QTest::newRow("closed port") << closed.toString() << QString()
+                                     << QStringLiteral("无法连接服务器 127.0.0.1:%1（服务器没有启动、地址或端口有误，或网络不通）。")
+                                            .arg(closed.port())
+                                     << QString::number(closed.port()) << false;
         QUrl missing = base;
         missing.setPath(QStringLiteral("/no_such_db"));
-        QTest::newRow("no such database") << missing.toString() << "no_such_db" << false;
+        QTest::newRow("no such database")
+            << missing.toString() << QString()
+            << QStringLiteral("服务器 %1 上没有数据库“no_such_db”，或用户“kvtest”无权连接它。").arg(server) << "no_such_db" << false;
         QUrl stranger = base;
         stranger.setUserName(QStringLiteral("nobody_here"));
-        QTest::newRow("user without password") << stranger.toString() << "password" << true;
+        QTest::newRow("user without password")
+            << stranger.toString() << QString()
+            << QStringLiteral("服务器 %1 要求用户“nobody_here”的密码（~/.pgpass 中没有）。").arg(server) << "password" << true;
+        QTest::newRow("wrong password") << base.toString() << "wrong"
+                                        << QStringLiteral("服务器 %1 拒绝了用户“kvtest”：用户名或密码有误，或不允许从本机连接。").arg(server)
+                                        << "password" << true;
     }
     void badServersAreReported()
     {
         QFETCH(QString, uri);
-        QFETCH(QString, inText);
+        QFETCH(QString, rememberedPassword);
+        QFETCH(QString, sentence);
+        QFETCH(QString, inAnswer);
         QFETCH(bool, wantsPassword);
+        vl::RememberServerPassword(uri, rememberedPassword);
         const kv::CnnCheck check = kv::CheckConnection(uri);
         QVERIFY(!check.Ok);
-        QVERIFY2(check.ErrText.contains(inText), qPrintable(check.ErrText));
+        QVERIFY2(check.ErrText.startsWith(sentence + QStringLiteral("\n服务器的回答：")), qPrintable(check.ErrText));
+        QVERIFY2(check.ErrText.section(QStringLiteral("服务器的回答："), 1).contains(inAnswer), qPrintable(check.ErrText));
         QCOMPARE(kv::FindTable(uri, QStringLiteral("ACustomOperation")), kv::TableCheck::Unopened);
         QCOMPARE(vl::ServerWantsPassword(uri), wantsPassword);
+        vl::RememberServerPassword(uri, QString());
+    }
+
+    // A server that takes the connection but never answers (a hung server, a port that swallows
+    // packets) is given up after the time limit, not the system's minute, and said so.
+    void silentServerTimesOut()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0);
+        QVERIFY(::listen(fd, 4) == 0);  // the system completes the handshake; nobody ever answers
+        QUrl url(kvtest::ServerMaintenanceUri());
+        url.setPort(ntohs(addr.sin_port));
+        const kv::CnnCheck check = kv::CheckConnection(url.toString());
+        ::close(fd);
+        QVERIFY(!check.Ok);
+        QVERIFY2(check.ErrText.startsWith(
+                     QStringLiteral("连接服务器 127.0.0.1:%1 超时：%2 秒内没有回答（服务器没有启动、地址或端口有误，或网络不通）。\n服务器的回答：")
+                         .arg(url.port())
+                         .arg(vl::kServerConnectTimeout)),
+                 qPrintable(check.ErrText));
+    }
+
+    // Opening a server database that holds no account set the way the program does writes
+    // nothing into it.
+    void databaseWithoutAccountSetStaysEmpty()
+    {
+        const QString uri = kvtest::NewServerDatabase();
+        kv::DataPath = uri;
+        {
+            auto cn = kv::OpenClientConnection();
+            QVERIFY(cn.isOpen());
+            QString err;
+            QVERIFY(!kv::UpgradeSchema(cn, err));
+            QCOMPARE(err, QStringLiteral("服务器数据库“%1”中没有帐套（没有表 ACustomOperation）。").arg(uri));
+            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from pg_class where relnamespace=current_schema()::regnamespace"))
+                         .toInt(),
+                     0);
+        }
+        kv::DataPath.clear();
+        kvtest::DropServerDatabase(uri);
     }
 
     // A server database that holds no account set is found as such.

@@ -127,26 +127,32 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A server that does not answer, or does not know the database: the server's own words in
-    // the start-up message, then the selection.
+    // A server that does not answer, does not know the database, or holds no account set in it:
+    // what is wrong in Chinese and the server's own words in the start-up message, then the
+    // selection; nothing is written on the server.
     void badServerLeadsToSelection_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("inMessage");
-        QTest::newRow("closed port") << "port" << "";
-        QTest::newRow("no such database") << "database" << "kv_no_such_database";
+        QTest::newRow("closed port") << "port";
+        QTest::newRow("no such database") << "database";
+        QTest::newRow("database without account set") << "empty";
     }
     void badServerLeadsToSelection()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, inMessage);
         QString dfile;
+        QString reason;
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(QUrl(m_uri).port());
         if (kind == QLatin1String("port")) {
             const int port = kvtest::freeLoopbackPort();
             dfile = withPort(m_uri, port);
-            inMessage = QString::number(port);
-        } else {
+            reason = QStringLiteral("无法连接服务器 127.0.0.1:%1（服务器没有启动、地址或端口有误，或网络不通）。\n服务器的回答：").arg(port);
+        } else if (kind == QLatin1String("database")) {
             dfile = kvtest::ServerDatabaseUri(QStringLiteral("kv_no_such_database"));
+            reason = QStringLiteral("服务器 %1 上没有数据库“kv_no_such_database”，或用户“kvtest”无权连接它。\n服务器的回答：").arg(server);
+        } else {
+            dfile = kvtest::NewServerDatabase();
+            reason = QStringLiteral("服务器数据库“%1”中没有帐套（没有表 ACustomOperation）。").arg(dfile);
         }
         writeDfile(dfile);
         kvtest::MessageRecorder messages;
@@ -157,14 +163,24 @@ private Q_SLOTS:
         });
         kv::Main();
         QVERIFY(selectionShown);
-        QCOMPARE(messages.messages.size(), 2);
-        QCOMPARE(messages.messages[0].text, QStringLiteral("数据库连接失败!"));
-        const QString step8 = messages.messages[1].text;
-        QVERIFY(step8.startsWith(QStringLiteral("默认帐套设置错误！！ 错误信息：") + kCrLf + kCrLf));
-        QVERIFY2(step8.contains(inMessage), qPrintable(step8));
+        const QString step8 = messages.messages.last().text;
+        QVERIFY2(step8.startsWith(QStringLiteral("默认帐套设置错误！！ 错误信息：") + kCrLf + kCrLf + reason), qPrintable(step8));
         QVERIFY(step8.endsWith(kCrLf + kCrLf + kCrLf + QStringLiteral("请您重新设置帐套路径")));
+        if (kind == QLatin1String("empty")) {
+            // It opened: no "数据库连接失败!" first, and the database is as empty as it was.
+            QCOMPARE(messages.messages.size(), 1);
+            vl::DbConnection cn(dfile, QString());
+            QCOMPARE(cn.scalar(QStringLiteral("select count(*) from pg_class where relnamespace=current_schema()::regnamespace"))
+                         .toInt(),
+                     0);
+        } else {
+            QCOMPARE(messages.messages.size(), 2);
+            QCOMPARE(messages.messages[0].text, QStringLiteral("数据库连接失败!"));
+        }
         QVERIFY(m_promptedFor.isEmpty());  // nobody asked for a password here
         QVERIFY(!kv::AnyWindowVisible());
+        if (kind == QLatin1String("empty"))
+            kvtest::DropServerDatabase(dfile);
     }
 
     // A server that wants a password .pgpass does not give: asked for at start-up, kept in
@@ -224,7 +240,8 @@ private Q_SLOTS:
         QStringList expected;
         if (kind == QLatin1String("empty")) {
             uri = kvtest::NewServerDatabase();
-            expected = QStringList{step4Message()};
+            expected = QStringList{step4Message() + kCrLf + kCrLf
+                                   + QStringLiteral("服务器数据库“%1”中没有帐套（没有表 ACustomOperation）。").arg(uri)};
         } else if (kind == QLatin1String("port")) {
             uri = withPort(m_uri, kvtest::freeLoopbackPort());
         } else {
@@ -237,8 +254,11 @@ private Q_SLOTS:
         if (kind == QLatin1String("port")) {
             QCOMPARE(texts.size(), 2);
             QCOMPARE(texts[0], QStringLiteral("数据库连接失败!"));
-            QVERIFY(texts[1].startsWith(step4Message() + kCrLf + kCrLf + QStringLiteral("服务器的回答：") + kCrLf));
-            QVERIFY2(texts[1].contains(QString::number(QUrl(uri).port())), qPrintable(texts[1]));
+            QVERIFY2(texts[1].startsWith(step4Message() + kCrLf + kCrLf
+                                         + QStringLiteral("无法连接服务器 127.0.0.1:%1（服务器没有启动、地址或端口有误，或网络不通）。"
+                                                          "\n服务器的回答：")
+                                               .arg(QUrl(uri).port())),
+                     qPrintable(texts[1]));
         } else {
             QCOMPARE(texts, expected);
         }
