@@ -200,15 +200,15 @@ private Q_SLOTS:
             kv::ReminderStore mine(first), theirs(second);
             qint64 reminder = 0;
             QCOMPARE(mine.add(QStringLiteral("原文"), QDate(2024, 3, 7), kv::TargetOf(false, id), &reminder), kv::Outcome::Done);
-            QList<kv::Reminder> a, b;
+            kv::ReminderList a, b;
             QCOMPARE(mine.all(a), kv::Outcome::Done);
             QCOMPARE(theirs.all(b), kv::Outcome::Done);
             const kv::ReminderTarget target = kv::TargetOf(false, id);
-            QCOMPARE(theirs.change(reminder, b[0].rowVersion, QStringLiteral("他人"), b[0].rq, target), kv::Outcome::Done);
-            QCOMPARE(mine.change(reminder, a[0].rowVersion, QStringLiteral("我的"), a[0].rq, target), kv::Outcome::Changed);
+            QCOMPARE(theirs.change(reminder, b.at(0).rowVersion, QStringLiteral("他人"), b.at(0).rq, target), kv::Outcome::Done);
+            QCOMPARE(mine.change(reminder, a.at(0).rowVersion, QStringLiteral("我的"), a.at(0).rq, target), kv::Outcome::Changed);
             QCOMPARE(data.column("select content from prompt"), QStringList{"他人"});
             QCOMPARE(mine.dueOn(QDate(2024, 3, 7), a), kv::Outcome::Done);
-            QCOMPARE(mine.change(reminder, a[0].rowVersion, QStringLiteral("我的"), a[0].rq, target), kv::Outcome::Done);
+            QCOMPARE(mine.change(reminder, a.at(0).rowVersion, QStringLiteral("我的"), a.at(0).rq, target), kv::Outcome::Done);
             QCOMPARE(data.column("select content from prompt"), QStringList{"我的"});
         }
     }
