@@ -93,29 +93,19 @@ QList<Row> lookupRows()
     return rows;
 }
 
-bool runAll(vl::DbConnection &cn, const QStringList &statements, QString &errText)
-{
-    for (const QString &sql : statements) {
-        if (!cn.exec(sql).isActive()) {
-            errText = cn.errorText();
-            return false;
-        }
-    }
-    return true;
-}
 
 bool writeVersion(vl::DbConnection &cn, int version, QString &errText)
 {
     if (cn.isServer())
         return WriteServerSchemaVersion(cn, version, errText);
     // A pragma takes no bound value; the number is the program's own.
-    return runAll(cn, {QStringLiteral("PRAGMA user_version=%1").arg(version)}, errText);
+    return RunSchemaStatements(cn, {QStringLiteral("PRAGMA user_version=%1").arg(version)}, errText);
 }
 
 // Version 1. Files made before versions existed may lack some of these.
 bool addIndexes(vl::DbConnection &cn, QString &errText)
 {
-    return runAll(cn,
+    return RunSchemaStatements(cn,
                   {
                       QStringLiteral("create index if not exists ix_acustom_number1 on Acustom(number1)"),
                       // The customer tree reads every customer's number and name from this narrow
@@ -139,7 +129,7 @@ bool addIndexes(vl::DbConnection &cn, QString &errText)
 // only the month and day are added.
 bool datesAsText(vl::DbConnection &cn, QString &errText)
 {
-    return runAll(cn,
+    return RunSchemaStatements(cn,
                   {
                       QStringLiteral("drop index if exists ix_prompt_day"),
                       QStringLiteral("drop index if exists ix_acustom_birthday"),
@@ -147,7 +137,7 @@ bool datesAsText(vl::DbConnection &cn, QString &errText)
                   },
                   errText)
         && NormaliseStoredDates(cn, errText)
-        && runAll(cn,
+        && RunSchemaStatements(cn,
                   {QStringLiteral("create index if not exists ix_acustom_monthday on Acustom(birthMonthDay)"
                                   " where birthday_prompt='Y'")},
                   errText);
@@ -157,7 +147,7 @@ bool datesAsText(vl::DbConnection &cn, QString &errText)
 // index instead of the whole table.
 bool addNumberNameIndex(vl::DbConnection &cn, QString &errText)
 {
-    return runAll(cn, {QStringLiteral("create index if not exists ix_acustom_number_name on Acustom(ID, number1, name1)")},
+    return RunSchemaStatements(cn, {QStringLiteral("create index if not exists ix_acustom_number_name on Acustom(ID, number1, name1)")},
                   errText);
 }
 
@@ -166,7 +156,7 @@ bool addNumberNameIndex(vl::DbConnection &cn, QString &errText)
 // every save raises, and a save is refused when the number is no longer the one its form read.
 bool addRowVersions(vl::DbConnection &cn, QString &errText)
 {
-    return runAll(cn,
+    return RunSchemaStatements(cn,
                   {
                       QStringLiteral("alter table Acustom add column rowVersion integer not null default 0"),
                       QStringLiteral("alter table ACustomOperation add column rowVersion integer not null default 0"),
@@ -419,6 +409,17 @@ bool CreateAccountSetFile(const QString &path, AccountSetContent content, QStrin
         return false;
     }
     building.keep();
+    return true;
+}
+
+bool RunSchemaStatements(vl::DbConnection &cn, const QStringList &statements, QString &errText)
+{
+    for (const QString &sql : statements) {
+        if (!cn.exec(sql).isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -50,6 +50,10 @@ struct SchemaStep {
     bool (*apply)(vl::DbConnection &cn, QString &errText);
 };
 
+// Runs `statements` in order on `cn`, stopping at the first that fails (its error in `errText`).
+// The steps of both engines are written with it.
+bool RunSchemaStatements(vl::DbConnection &cn, const QStringList &statements, QString &errText);
+
 // Every step, in order of version (1, 2, ...).
 const QList<SchemaStep> &SchemaSteps();
 // The version of a file with every step applied.

@@ -1,5 +1,7 @@
 #include "app/data/ServerSchema.h"
 
+#include "app/data/Schema.h"
+
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QRegularExpression>
@@ -103,21 +105,6 @@ QString ServerTableSql(const QString &fileTableSql)
     return sql;
 }
 
-namespace {
-
-bool runAll(vl::DbConnection &cn, const QStringList &statements, QString &errText)
-{
-    for (const QString &sql : statements) {
-        if (!cn.exec(sql).isActive()) {
-            errText = cn.errorText();
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 int ServerSchemaVersion(vl::DbConnection &cn, QString &errText)
 {
     const QVariant present = cn.scalar(QStringLiteral("select to_regclass('kv_schema_version') is not null"));
@@ -137,7 +124,7 @@ int ServerSchemaVersion(vl::DbConnection &cn, QString &errText)
 
 bool WriteServerSchemaVersion(vl::DbConnection &cn, int version, QString &errText)
 {
-    if (!runAll(cn,
+    if (!RunSchemaStatements(cn,
                 {QStringLiteral("create table if not exists kv_schema_version (version integer not null)"),
                  QStringLiteral("delete from kv_schema_version")},
                 errText))
@@ -153,12 +140,12 @@ bool LockServerSchema(vl::DbConnection &cn, QString &errText)
 {
     // A lock of the transaction, on a number of the program's own: it needs no table, so it also
     // serves an account set that has no version table yet.
-    return runAll(cn, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLockKey)}, errText);
+    return RunSchemaStatements(cn, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLockKey)}, errText);
 }
 
 bool SetServerBirthMonthDays(vl::DbConnection &cn, QString &errText)
 {
-    return runAll(cn,
+    return RunSchemaStatements(cn,
                   {QStringLiteral("update Acustom set birthMonthDay=to_char(birthDate,'MM-DD')"
                                   " where birthMonthDay is distinct from to_char(birthDate,'MM-DD')")},
                   errText);

@@ -29,15 +29,6 @@ QString step4Message()
         + kCrLf + QStringLiteral("2.该数据库版本太低") + kCrLf + kCrLf + QStringLiteral("请您检查！");
 }
 
-QWidget *visibleWindow(const QString &name)
-{
-    for (QWidget *w : kvtest::visibleTopLevels()) {
-        if (w->objectName() == name)
-            return w;
-    }
-    return nullptr;
-}
-
 void clickImage(ImgOneLabel *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
 }  // namespace
@@ -92,7 +83,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->objectName(), QStringLiteral("ZT_select"));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("设置默认帐套"));
             prefilled = dialog->findChild<QLineEdit *>(QStringLiteral("Txt_path"))->text();
-            QVERIFY(!visibleWindow(QStringLiteral("FrmFresh")));
+            QVERIFY(!kvtest::visibleWindow(QStringLiteral("FrmFresh")));
             dialog->findChild<QPushButton *>(QStringLiteral("Cmd_exit"))->click();
         });
         kv::Main();
@@ -118,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
         QCOMPARE(messages.last().title, QStringLiteral("vorlandCustom"));
         QCOMPARE(Comm_oper().GetINI(kv::DefaultIniPath(), "norwent", "DFILE"), m_delivered);
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         // The login destroys the splash: no hidden window is left for a screen reader to list.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(w->objectName() != QLatin1String("FrmFresh"));
@@ -156,7 +147,7 @@ private Q_SLOTS:
         bool selectionShown = false;
         kvtest::onNextModal([&](QWidget *dialog) {
             selectionShown = dialog->objectName() == QLatin1String("ZT_select");
-            QVERIFY(!visibleWindow(QStringLiteral("FrmFresh")));
+            QVERIFY(!kvtest::visibleWindow(QStringLiteral("FrmFresh")));
             dialog->findChild<QPushButton *>(QStringLiteral("Cmd_exit"))->click();
         });
         kv::Main();
@@ -227,7 +218,7 @@ private Q_SLOTS:
         }
         kvtest::MessageRecorder messages;
         kv::Main();
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.kvcopy-Q1w2E3.tmp")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/vlcustom.dll.Q1w2E3.tmp")));
     }
@@ -274,7 +265,7 @@ private Q_SLOTS:
 
         kvtest::MessageRecorder messages;
         kv::Main();
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         for (const QString &name : stale)
             QVERIFY2(!QFileInfo::exists(at + name), qPrintable(name));
         for (const QString &name : kept + QStringList{young})
@@ -292,7 +283,7 @@ private Q_SLOTS:
         kvtest::MessageRecorder messages;
         kv::Main();
         QVERIFY(messages.messages.isEmpty());
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         QCOMPARE(kv::DataPath, path);
     }
 
@@ -325,7 +316,7 @@ private Q_SLOTS:
 
         writeDfile(typed);  // as a user may write it by hand
         kv::Main();
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         QCOMPARE(kv::DefaultPath, typed);
         QCOMPARE(kv::DataPath, accountSet);
         QCOMPARE(messages.messages.size(), 1);
@@ -336,7 +327,7 @@ private Q_SLOTS:
         writeDfile(m_delivered);
         kvtest::MessageRecorder messages;
         kv::Main();
-        auto *login = visibleWindow(QStringLiteral("frmLog"));
+        auto *login = kvtest::visibleWindow(QStringLiteral("frmLog"));
         QVERIFY(login);
         QCOMPARE(login->windowTitle(), QStringLiteral("『 Kelvanto』--用户登录 "));
         auto *hint = login->findChild<QLabel *>(QStringLiteral("lblPassword"));
@@ -360,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(text->text(), QStringLiteral("wrong2"));
         QTest::keyClicks(text, QStringLiteral("x"));
         QCOMPARE(text->text(), QStringLiteral("x"));
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         QVERIFY(!QDir(kv::LoginMarkerFolder()).exists());
 
         // Enter in the box logs in.
@@ -370,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(MDIForm1::instance());
         QVERIFY(MDIForm1::instance()->isVisible());
         QCOMPARE(MDIForm1::instance()->windowTitle(), QStringLiteral("Kelvanto"));
-        QTRY_VERIFY(!visibleWindow(QStringLiteral("frmLog")));
+        QTRY_VERIFY(!kvtest::visibleWindow(QStringLiteral("frmLog")));
         QVERIFY(QDir(kv::LoginMarkerFolder()).exists());
         QCOMPARE(messages.messages.size(), 3);
     }
@@ -380,7 +371,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(kv::LoginMarkerFolder()));
         writeDfile(m_delivered);
         kv::Main();
-        auto *login = visibleWindow(QStringLiteral("frmLog"));
+        auto *login = kvtest::visibleWindow(QStringLiteral("frmLog"));
         QVERIFY(login);
         QVERIFY(!login->findChild<QLabel *>(QStringLiteral("lblPassword"))->isVisible());
         clickImage(login->findChild<ImgOneLabel *>(QStringLiteral("myCmdCancel")));
@@ -405,7 +396,7 @@ private Q_SLOTS:
         writeDfile(m_delivered);
         kvtest::MessageRecorder messages;
         kv::Main();
-        auto *login = visibleWindow(QStringLiteral("frmLog"));
+        auto *login = kvtest::visibleWindow(QStringLiteral("frmLog"));
         auto *text = login->findChild<QLineEdit *>(QStringLiteral("Text1"));
         text->setFocus();
         QTest::keyClicks(text, stored);

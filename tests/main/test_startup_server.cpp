@@ -28,15 +28,6 @@ QString step4Message()
         + kCrLf + QStringLiteral("2.该数据库版本太低") + kCrLf + kCrLf + QStringLiteral("请您检查！");
 }
 
-QWidget *visibleWindow(const QString &name)
-{
-    for (QWidget *w : kvtest::visibleTopLevels()) {
-        if (w->objectName() == name)
-            return w;
-    }
-    return nullptr;
-}
-
 // The URI of `uri` with `part` changed.
 QString withPort(const QString &uri, int port)
 {
@@ -120,7 +111,7 @@ private Q_SLOTS:
         writeDfile(QStringLiteral(" ") + m_uri);
         kvtest::MessageRecorder messages;
         kv::Main();
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         QCOMPARE(kv::DataPath, m_uri);
         QVERIFY(messages.messages.isEmpty());
         QVERIFY(m_promptedFor.isEmpty());
@@ -198,13 +189,13 @@ private Q_SLOTS:
         // Three tries, then the usual refusal.
         QCOMPARE(m_promptedFor, QStringList(3, uri));
         QCOMPARE(messages.texts().value(0), QStringLiteral("数据库连接失败!"));
-        QVERIFY(!visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(!kvtest::visibleWindow(QStringLiteral("frmLog")));
 
         m_promptedFor.clear();
         m_answer = QString::fromLatin1(kvtest::PrivatePostgres::kPassword);
         kv::Main();
         QCOMPARE(m_promptedFor, QStringList{uri});
-        QVERIFY(visibleWindow(QStringLiteral("frmLog")));
+        QVERIFY(kvtest::visibleWindow(QStringLiteral("frmLog")));
         kvtest::closeAllWindows();
         // Known now for the rest of the run: no second question.
         m_promptedFor.clear();

@@ -275,6 +275,16 @@ inline QList<QWidget *> visibleTopLevels()
     return list;
 }
 
+// The visible top-level widget named `name`, or null.
+inline QWidget *visibleWindow(const QString &name)
+{
+    for (QWidget *w : visibleTopLevels()) {
+        if (w->objectName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
 // Closes and deletes every top-level widget (for cleanup()).
 inline void closeAllWindows()
 {
