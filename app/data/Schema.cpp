@@ -185,10 +185,13 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
 {
     if (version < 0 || version > LatestSchemaVersion())
         version = LatestSchemaVersion();
-    vl::Transaction tx(cn);
-    if (!tx.isActive()) {
-        errText = cn.errorText();
-        return false;
+    std::optional<vl::Transaction> tx;  // within the caller's transaction when one is open
+    if (!cn.inTransaction()) {
+        tx.emplace(cn);
+        if (!tx->isActive()) {
+            errText = cn.errorText();
+            return false;
+        }
     }
     if (cn.isServer() && !CreateServerFunctions(cn, errText))
         return false;
@@ -218,7 +221,7 @@ bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &
             return false;
         }
     }
-    if (!tx.commit()) {
+    if (tx && !tx->commit()) {
         errText = cn.errorText();
         return false;
     }

@@ -71,7 +71,7 @@ int SchemaVersion(vl::DbConnection &cn, QString &errText);
 bool UpgradeSchema(vl::DbConnection &cn, QString &errText);
 
 // Creates the seed's tables, applies every schema step and fills the tables as `content` says,
-// in one transaction. `version` below the latest makes a file as an earlier version of the
+// in one transaction (the caller's when one is open). `version` below the latest makes a file as an earlier version of the
 // program left it (for tests of the upgrade). Returns false and sets `errText` on failure.
 bool CreateAccountSet(vl::DbConnection &cn, AccountSetContent content, QString &errText, int version = -1);
 

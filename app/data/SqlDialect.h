@@ -36,4 +36,17 @@ inline QString IndexNames(const vl::DbConnection &cn)
                          : QStringLiteral("select name from sqlite_master where type='index'");
 }
 
+// Lists the names of an account set's tables: on a file neither SQLite's own tables nor a
+// virtual table and the tables SQLite keeps behind it (their rows are the virtual table's).
+inline QString TableNames(const vl::DbConnection &cn)
+{
+    return cn.isServer()
+        ? QStringLiteral("select tablename from pg_tables where schemaname=current_schema()")
+        : QStringLiteral("select m.name from sqlite_master as m where m.type='table'"
+                         " and m.name not like 'sqlite\\_%' escape '\\'"
+                         " and not exists(select 1 from sqlite_master as v where v.type='table'"
+                         " and lower(v.sql) like 'create virtual table%'"
+                         " and (m.name=v.name or m.name like v.name || '\\_%' escape '\\'))");
+}
+
 }  // namespace kv::sql

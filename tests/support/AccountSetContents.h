@@ -9,8 +9,11 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/data/Schema.h"
+#include "app/data/SqlDialect.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -97,6 +100,52 @@ inline QStringList snapshot(const QString &path)
         }
     }
     return rows;
+}
+
+// Every row of every table of an account set, file or server (the server's version table
+// aside): table name in lower case -> its rows, each column named, sorted. Two engines' copies
+// of one account set compare equal whatever order their rows come in.
+using Contents = QMap<QString, QStringList>;
+
+inline QString valueText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double:
+        return QString::number(v.toDouble());
+    default:
+        return v.toString();
+    }
+}
+
+inline Contents contents(const QString &path)
+{
+    Contents out;
+    vl::DbConnection cn(path, kv::DbPassword);
+    QSqlQuery tables = cn.exec(kv::sql::TableNames(cn));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString &table : names) {
+        if (table.compare(QLatin1String("kv_schema_version"), Qt::CaseInsensitive) == 0)
+            continue;
+        QSqlQuery q = cn.exec(QStringLiteral("select * from ") + table);
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.record().fieldName(i).toLower() + QLatin1Char('=') + valueText(q.value(i));
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out.insert(table.toLower(), rows);
+    }
+    return out;
 }
 
 inline int rowCount(const QString &path, const QString &table)
