@@ -9,6 +9,7 @@ packages=(
   libqt6sql6-odbc unixodbc-dev tdsodbc odbc-postgresql postgresql
   libqt6sql6-psql libpq-dev
   libxlsxwriter-dev libminizip-dev xdg-utils python3-openpyxl
+  libicu-dev dbus-daemon
   fonts-wqy-zenhei
   desktop-file-utils dpkg-dev file lintian appstream shared-mime-info
 )

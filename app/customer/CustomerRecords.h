@@ -82,6 +82,7 @@ struct CustomerRecord {
     QString zyd, myd, yhd, khly, zhpj, qq, msn;
     QDate birthDate;  // null when not stored
     QString birthdayPrompt;  // "Y" or "N"
+    bool lunarBirthday = false;  // the birthday is kept by the lunar calendar (birthLunar 'Y')
     qint64 rowVersion = 0;   // the row's version when it was read (kRowVersion)
 };
 

@@ -4,6 +4,7 @@
 #include "app/data/Dbms.h"
 #include "app/data/SqlDialect.h"
 #include "app/data/TableColumns.h"
+#include "app/reminder/LunarCalendar.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlError>
@@ -50,6 +51,10 @@ QVariant columnValue(const QString &column, const CustomerRecord &c, bool adding
         return c.birthDate.isValid() ? QVariant(c.birthDate) : QVariant(QMetaType(QMetaType::QDate));
     if (column == C::birthMonthDay)  // today's birthdays are found by it (DateConditions.h)
         return MonthDayOf(c.birthDate);
+    if (column == C::birthLunar)
+        return c.lunarBirthday ? QStringLiteral("Y") : QStringLiteral("N");
+    if (column == C::birthLunarMonthDay)  // lunar birthdays are found by it (LunarCalendar.h)
+        return c.lunarBirthday ? LunarKeyOf(c.birthDate) : QVariant(QMetaType(QMetaType::QString));
     for (const TextColumn &t : textColumns()) {
         if (t.name == column) {
             const QString &text = c.*(t.field);
@@ -87,6 +92,7 @@ Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categ
         c.*(t.field) = row.text(t.name);
     c.birthDate = row.value(C::birthDate).toDate();
     c.birthdayPrompt = row.text(C::birthday_prompt);
+    c.lunarBirthday = row.text(C::birthLunar).trimmed() == QLatin1String("Y");
     c.rowVersion = row.number(kRowVersion);
 
     QSqlQuery classes = m_cn.exec(

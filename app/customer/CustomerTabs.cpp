@@ -144,6 +144,10 @@ QWidget *CustomerTabs::contactPage()
     Chk_birthday_prompt = new QCheckBox(QStringLiteral("启用生日提醒"), page);
     Chk_birthday_prompt->setObjectName(QStringLiteral("Chk_birthday_prompt"));
     static_cast<QGridLayout *>(page->layout())->addWidget(Chk_birthday_prompt, 3, 3);
+    // The birthday is then celebrated on the lunar month and day of the birth date.
+    Chk_birthLunar = new QCheckBox(QStringLiteral("农历生日"), page);
+    Chk_birthLunar->setObjectName(QStringLiteral("Chk_birthLunar"));
+    static_cast<QGridLayout *>(page->layout())->addWidget(Chk_birthLunar, 4, 3);
     grid.finish();
     return page;
 }
@@ -171,6 +175,7 @@ void CustomerTabs::showCustomer(const CustomerRecord &customer)
         kv::setBoxText(findChild<QWidget *>(QString::fromLatin1(f.control)), customer.*(f.field));
     dtpCsrq->setDate(customer.birthDate.isValid() ? customer.birthDate : QDate::currentDate());
     Chk_birthday_prompt->setChecked(customer.birthdayPrompt.trimmed() == QLatin1String("Y"));
+    Chk_birthLunar->setChecked(customer.lunarBirthday);
 }
 
 CustomerRecord CustomerTabs::typedCustomer() const
@@ -180,6 +185,7 @@ CustomerRecord CustomerTabs::typedCustomer() const
         customer.*(f.field) = kv::boxText(findChild<QWidget *>(QString::fromLatin1(f.control)));
     customer.birthDate = dtpCsrq->date();
     customer.birthdayPrompt = Chk_birthday_prompt->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    customer.lunarBirthday = Chk_birthLunar->isChecked();
     return customer;
 }
 

@@ -34,6 +34,7 @@ public:
               *Txt_Email = nullptr;
     QDateEdit *dtpCsrq = nullptr;
     QCheckBox *Chk_birthday_prompt = nullptr;
+    QCheckBox *Chk_birthLunar = nullptr;  // 农历生日
     QPlainTextEdit *TxtZhpj = nullptr;
 
 private:

@@ -165,6 +165,31 @@ bool addRowVersions(vl::DbConnection &cn, QString &errText)
                   errText);
 }
 
+// Version 5. Birthdays kept by the lunar calendar and repeating reminders. A customer's flag
+// birthLunar 'Y' keeps the birthday by the lunar calendar, found by birthLunarMonthDay ("07-15",
+// a leap month "L04-01"; see app/reminder/LunarCalendar.h), which the program writes with the
+// birth date. A reminder that repeats has a row in promptRepeat beside its prompt row (whose rq
+// is the first occurrence, so a reminder without one, and every reminder to a reader that knows
+// nothing of repeats, is the one-off reminder it always was); promptSkip holds the occurrences
+// taken out of a repeating reminder one by one.
+bool addLunarBirthdaysAndRepeats(vl::DbConnection &cn, QString &errText)
+{
+    const QStringList tables{
+        QStringLiteral("create table promptRepeat (prompt_id integer primary key, repeatKind integer not null,"
+                       " everyN integer not null default 1, untilDate date)"),
+        QStringLiteral("create table promptSkip (prompt_id integer not null, rq date not null,"
+                       " primary key(prompt_id, rq))"),
+    };
+    QStringList statements{
+        QStringLiteral("alter table Acustom add column birthLunar text"),
+        QStringLiteral("alter table Acustom add column birthLunarMonthDay text"),
+        QStringLiteral("create index if not exists ix_acustom_lunar on Acustom(birthLunarMonthDay) where birthday_prompt='Y'"),
+    };
+    for (const QString &table : tables)
+        statements << (cn.isServer() ? ServerTableSql(table) : table);
+    return RunSchemaStatements(cn, statements, errText);
+}
+
 }  // namespace
 
 QList<QStringList> DeliveredLookupLists()
@@ -235,6 +260,7 @@ const QList<SchemaStep> &SchemaSteps()
         {2, "dates as ISO text, birthdays found by a stored month and day", &datesAsText},
         {3, "an index for reminder maintenance's list of customers", &addNumberNameIndex},
         {4, "row versions, so that a save does not overwrite another user's", &addRowVersions},
+        {5, "lunar birthdays and repeating reminders", &addLunarBirthdaysAndRepeats},
     };
     return steps;
 }

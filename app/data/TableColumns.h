@@ -124,6 +124,10 @@ inline const QString msn = QStringLiteral("msn");
 inline const QString birthDate = QStringLiteral("birthDate");
 inline const QString birthday_prompt = QStringLiteral("birthday_prompt");
 inline const QString birthMonthDay = QStringLiteral("birthMonthDay");  // "MM-dd" of birthDate, written with it
+inline const QString birthLunar = QStringLiteral("birthLunar");  // 'Y' when the birthday is kept by the lunar calendar
+// The lunar month and day of birthDate ("07-15", "L04-01"), written with it when birthLunar is 'Y'
+// (app/reminder/LunarCalendar.h), else Null.
+inline const QString birthLunarMonthDay = QStringLiteral("birthLunarMonthDay");
 }  // namespace CustomerColumn
 
 inline const TableColumns kCustomerTable{
@@ -135,7 +139,7 @@ inline const TableColumns kCustomerTable{
      CustomerColumn::yb,      CustomerColumn::lxr,     CustomerColumn::bz,        CustomerColumn::zyd,
      CustomerColumn::myd,     CustomerColumn::yhd,     CustomerColumn::khly,      CustomerColumn::zhpj,
      CustomerColumn::QQ,      CustomerColumn::msn,     CustomerColumn::birthDate, CustomerColumn::birthday_prompt,
-     CustomerColumn::birthMonthDay},
+     CustomerColumn::birthMonthDay, CustomerColumn::birthLunar, CustomerColumn::birthLunarMonthDay},
     // zhpj (a box of several lines) takes any length.
     {{CustomerColumn::number1, 100}, {CustomerColumn::name1, 255},   {CustomerColumn::jm, 255},
      {CustomerColumn::jc, 100},      {CustomerColumn::address, 255}, {CustomerColumn::tel1, 100},
@@ -223,6 +227,34 @@ inline const TableColumns kReminderTable{
     {ReminderColumn::content, ReminderColumn::rq, ReminderColumn::khid, ReminderColumn::tag},
     {{ReminderColumn::content, kLongTextLimit}},
     kRowVersion,
+};
+
+// The columns of promptRepeat: how a reminder repeats (a reminder without a row here is due once,
+// on its date). Its first occurrence is the reminder's own date (prompt.rq).
+namespace ReminderRepeatColumn {
+inline const QString prompt_id = QStringLiteral("prompt_id");  // prompt.id
+inline const QString repeatKind = QStringLiteral("repeatKind");  // 1 yearly, 2 monthly, 3 weekly, 4 every N days
+inline const QString everyN = QStringLiteral("everyN");  // every N years, months, weeks or days (1 or more)
+inline const QString untilDate = QStringLiteral("untilDate");  // the last day it may fall on; Null for ever
+}  // namespace ReminderRepeatColumn
+
+inline const TableColumns kReminderRepeatTable{
+    QStringLiteral("promptRepeat"),
+    ReminderRepeatColumn::prompt_id,
+    {ReminderRepeatColumn::repeatKind, ReminderRepeatColumn::everyN, ReminderRepeatColumn::untilDate},
+};
+
+// The columns of promptSkip: single occurrences taken out of a repeating reminder (the key is
+// the reminder and the day together).
+namespace ReminderSkipColumn {
+inline const QString prompt_id = QStringLiteral("prompt_id");
+inline const QString rq = QStringLiteral("rq");  // the day of the occurrence taken out
+}  // namespace ReminderSkipColumn
+
+inline const TableColumns kReminderSkipTable{
+    QStringLiteral("promptSkip"),
+    ReminderSkipColumn::prompt_id,
+    {ReminderSkipColumn::rq},
 };
 
 // The columns of user1 (the user account; its code is the key). The password takes any length:

@@ -116,6 +116,53 @@ QVariant ReminderListModel::headerData(int section, Qt::Orientation orientation,
     return {};
 }
 
+// ---- upcoming days -------------------------------------------------------------------------
+
+UpcomingListModel::UpcomingListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void UpcomingListModel::setItems(const QDate &today, QList<DueItem> items)
+{
+    beginResetModel();
+    m_today = today;
+    m_items = std::move(items);
+    endResetModel();
+}
+
+int UpcomingListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+int UpcomingListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant UpcomingListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const DueItem &item = m_items.at(index.row());
+    if (role == Qt::ForegroundRole)
+        return item.kind == DueItem::Birthday ? QVariant(kRed) : QVariant();
+    if (role == kRowKeyRole)
+        return index.column() == DayColumn ? QVariant(ItemKey(item.id)) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case DayColumn: return ReminderDateText(item.day);
+    case RemainingColumn: return QStringLiteral("%1天").arg(m_today.daysTo(item.day));
+    case KindColumn: return item.kind == DueItem::Birthday ? QStringLiteral("生日") : QStringLiteral("提醒");
+    case NumberColumn: return item.number1;
+    case CustomerColumn: return item.customer;
+    case TextColumn: return item.text;
+    default: return {};
+    }
+}
+
+QVariant UpcomingListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount || role != Qt::DisplayRole)
+        return {};
+    static const QString captions[ColumnCount] = {QStringLiteral("日期"), QStringLiteral("还剩"), QStringLiteral("类型"),
+                                                  QStringLiteral("客户编号"), QStringLiteral("客户"), QStringLiteral("内容")};
+    return captions[section];
+}
+
 // ---- birthdays -----------------------------------------------------------------------------
 
 namespace {

@@ -2,6 +2,7 @@
 // The lists of the reminder forms: models that hold the rows compactly and end with a summary
 // row (key "krecordcount"), and the column widths kept in the settings store.
 #include "app/reminder/BirthdayStore.h"
+#include "app/reminder/DueStore.h"
 #include "app/reminder/ReminderStore.h"
 
 #include <QAbstractTableModel>
@@ -68,6 +69,30 @@ public:
 
 private:
     QList<BirthdayCustomer> m_rows;
+};
+
+// The upcoming days: birthdays and reminders in the columns 日期, 还剩, 类型, 客户编号, 客户,
+// 内容, by day. 还剩 counts the days from the day the list was made for ("1天"); 类型 is "生日"
+// or "提醒"; 内容 says for a birthday what it is (the lunar date, the age turned).
+class UpcomingListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { DayColumn, RemainingColumn, KindColumn, NumberColumn, CustomerColumn, TextColumn, ColumnCount };
+
+    explicit UpcomingListModel(QObject *parent = nullptr);
+
+    void setItems(const QDate &today, QList<DueItem> items);
+    const QList<DueItem> &items() const { return m_items; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QDate m_today;
+    QList<DueItem> m_items;
 };
 
 // A list in report style: whole rows selected one at a time, no tree decoration.

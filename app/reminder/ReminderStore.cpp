@@ -7,6 +7,7 @@
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -28,8 +29,20 @@ ReminderTarget TargetOf(bool allCustomers, qint64 customerId)
 
 namespace {
 
-// The reminders dated `day`, at any time of that day (served by an index).
-QString dueOnCondition() { return QStringLiteral(" and ") + DayCondition(QStringLiteral("a.rq")); }
+// The one-off reminders dated from one day up to (not including) another, at any time of day
+// (served by the index on rq); a repeating reminder's own date is one of its occurrences.
+QString oneOffCondition()
+{
+    return QStringLiteral(" and a.rq>=? and a.rq<? and a.id not in (select prompt_id from promptRepeat)");
+}
+
+// The block of a listed reminder: about one customer, about all, about nobody.
+int blockOf(const Reminder &r)
+{
+    if (r.khid != 0)
+        return 0;
+    return r.customer == kAllCustomers ? 1 : 2;
+}
 
 // The engine here takes no "order by" inside a branch of a "union all", so the blocks are read
 // one after the other, in their order, on one connection. Reminders of one customer come by
@@ -223,7 +236,140 @@ Outcome ReminderStore::all(ReminderList &out)
     return Outcome::Done;
 }
 
-Outcome ReminderStore::dueOn(const QDate &day, ReminderList &out) { return read(dueOnCondition(), DayValues(day), out); }
+Outcome ReminderStore::dueOn(const QDate &day, ReminderList &out) { return dueBetween(day, day, out); }
+
+Outcome ReminderStore::dueBetween(const QDate &from, const QDate &to, ReminderList &out)
+{
+    out.clear();
+    ReminderList oneOff;
+    if (const Outcome o = read(oneOffCondition(), {from, to.addDays(1)}, oneOff); o != Outcome::Done)
+        return o;
+    std::vector<Reminder> blocks[3];
+    for (int i = 0; i < oneOff.size(); ++i) {
+        const Reminder r = oneOff.at(i);
+        blocks[blockOf(r)].push_back(r);
+    }
+    if (const Outcome o = readOccurrences(from, to, blocks); o != Outcome::Done)
+        return o;
+    // Reminders of one customer come by date and, on one day, by their time as read; the other
+    // two blocks by date and number.
+    std::stable_sort(blocks[0].begin(), blocks[0].end(), [](const Reminder &a, const Reminder &b) { return a.rq < b.rq; });
+    for (int block : {1, 2}) {
+        std::sort(blocks[block].begin(), blocks[block].end(), [](const Reminder &a, const Reminder &b) {
+            return a.rq != b.rq ? a.rq < b.rq : a.id < b.id;
+        });
+    }
+    for (const std::vector<Reminder> &block : blocks) {
+        for (const Reminder &r : block)
+            out.append(r);
+    }
+    return Outcome::Done;
+}
+
+Outcome ReminderStore::readOccurrences(const QDate &from, const QDate &to, std::vector<Reminder> (&blocks)[3])
+{
+    QSet<QPair<qint64, qint64>> skipped;  // reminder and day
+    {
+        QSqlQuery q = m_cn.exec(QStringLiteral("select prompt_id,rq from promptSkip where rq>=? and rq<=?"), {from, to});
+        if (!q.isActive())
+            return fail();
+        while (q.next())
+            skipped.insert({q.value(0).toLongLong(), q.value(1).toDate().toJulianDay()});
+    }
+    QSqlQuery q = m_cn.exec(
+        QStringLiteral("select a.id,a.tag,a.khid,a.rq,a.content,a.rowVersion,r.repeatKind,r.everyN,r.untilDate,"
+                       "b.number1,b.name1 from promptRepeat r inner join prompt a on a.id=r.prompt_id"
+                       " left join Acustom b on b.ID=a.khid and a.tag=0"
+                       " where a.rq<? and (r.untilDate is null or r.untilDate>=?)"),
+        {to.addDays(1), from});
+    if (!q.isActive())
+        return fail();
+    while (q.next()) {
+        const int tag = q.value(1).toInt();
+        if (q.value(1).isNull() || tag < 0 || tag > 2)
+            continue;
+        Reminder r{q.value(0).toLongLong(), 0, QDate(), QString(), tag == 1 ? kAllCustomers : kNoCustomer,
+                   q.value(4).toString(), q.value(5).toLongLong()};
+        if (tag == int(ReminderKind::OneCustomer)) {
+            r.khid = q.value(2).toLongLong();
+            if (r.khid == 0 || q.value(9).isNull())  // about a customer who no longer exists
+                continue;
+            r.number1 = q.value(9).toString();
+            r.customer = q.value(10).toString();
+        }
+        const RepeatRule rule{Repeat(q.value(6).toInt()), q.value(7).toInt(), q.value(8).toDate()};
+        for (const QDate &day : OccurrencesBetween(q.value(3).toDate(), rule, from, to)) {
+            if (skipped.contains({r.id, day.toJulianDay()}))
+                continue;
+            r.rq = day;
+            blocks[tag].push_back(r);
+        }
+    }
+    return Outcome::Done;
+}
+
+Outcome ReminderStore::repeatOf(qint64 id, RepeatRule &out)
+{
+    out = RepeatRule();
+    QSqlQuery q = m_cn.exec(QStringLiteral("select repeatKind,everyN,untilDate from promptRepeat where prompt_id=?"), {id});
+    if (!q.isActive())
+        return fail();
+    if (q.next())
+        out = RepeatRule{Repeat(q.value(0).toInt()), q.value(1).toInt(), q.value(2).toDate()};
+    return Outcome::Done;
+}
+
+bool ReminderStore::writeRepeat(qint64 id, const RepeatRule &repeat)
+{
+    if (!m_cn.exec(kReminderRepeatTable.deleteSql(), {id}).isActive())
+        return false;
+    if (!repeat.repeats())
+        return true;
+    const QVariant until = repeat.until.isValid() ? QVariant(repeat.until) : QVariant(QMetaType(QMetaType::QDate));
+    return m_cn.exec(kReminderRepeatTable.insertSql(), {id, int(repeat.kind), qMax(1, repeat.every), until}).isActive();
+}
+
+Outcome ReminderStore::removeOccurrence(qint64 id, const QDate &day)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    const QVariant exists = m_cn.scalar(QStringLiteral("select count(*) from prompt where id=?"), {id});
+    if (!exists.isValid())
+        return fail();
+    if (exists.toLongLong() == 0)
+        return Outcome::Gone;
+    if (!m_cn.exec(QStringLiteral("delete from promptSkip where prompt_id=? and rq=?"), {id, day}).isActive()
+        || !m_cn.exec(kReminderSkipTable.insertSql(), {id, day}).isActive() || !tx.commit())
+        return fail();
+    return Outcome::Done;
+}
+
+Outcome ReminderStore::changeOccurrence(qint64 id, qint64 rowVersion, const QDate &day, const QString &content,
+                                        const QDate &rq, const ReminderTarget &target, qint64 *newId)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    QSqlQuery version = m_cn.exec(QStringLiteral("select rowVersion from prompt where id=?"), {id});
+    if (!version.isActive())
+        return fail();
+    if (!version.next())
+        return Outcome::Gone;
+    if (version.value(0).toLongLong() != rowVersion)
+        return Outcome::Changed;
+    version.finish();
+    if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
+        return customer;
+    if (!m_cn.exec(QStringLiteral("delete from promptSkip where prompt_id=? and rq=?"), {id, day}).isActive()
+        || !m_cn.exec(kReminderSkipTable.insertSql(), {id, day}).isActive())
+        return fail();
+    if (const Outcome o = insert(content, rq, target, newId); o != Outcome::Done)
+        return o;
+    if (!tx.commit())
+        return fail();
+    return Outcome::Done;
+}
 
 Outcome ReminderStore::checkCustomer(const ReminderTarget &target)
 {
@@ -235,27 +381,38 @@ Outcome ReminderStore::checkCustomer(const ReminderTarget &target)
     return count.toLongLong() == 0 ? Outcome::Dangling : Outcome::Done;
 }
 
-Outcome ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId)
+Outcome ReminderStore::insert(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId)
 {
-    vl::Transaction tx(m_cn);
-    if (!tx.isActive())
-        return fail();
-    if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
-        return customer;
     const std::optional<qint64> id = GetNewId(m_cn, QStringLiteral("prompt"));
     if (!id)
         return fail();
-    if (!m_cn.exec(kReminderTable.insertSql(), {*id, content, rq, target.khid, int(target.kind)})
-             .isActive()
-        || !tx.commit())
+    if (!m_cn.exec(kReminderTable.insertSql(), {*id, content, rq, target.khid, int(target.kind)}).isActive())
         return fail();
     if (newId)
         *newId = *id;
     return Outcome::Done;
 }
 
+Outcome ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId,
+                           const RepeatRule &repeat)
+{
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    if (const Outcome customer = checkCustomer(target); customer != Outcome::Done)
+        return customer;
+    qint64 id = 0;
+    if (const Outcome o = insert(content, rq, target, &id); o != Outcome::Done)
+        return o;
+    if ((repeat.repeats() && !writeRepeat(id, repeat)) || !tx.commit())
+        return fail();
+    if (newId)
+        *newId = id;
+    return Outcome::Done;
+}
+
 Outcome ReminderStore::change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq,
-                              const ReminderTarget &target)
+                              const ReminderTarget &target, const RepeatRule &repeat)
 {
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
@@ -268,14 +425,18 @@ Outcome ReminderStore::change(qint64 id, qint64 rowVersion, const QString &conte
         return fail();
     if (q.numRowsAffected() == 0)  // deleted or saved meanwhile by another user
         return goneOrChanged(QStringLiteral("prompt"), QStringLiteral("id"), id);
-    if (!tx.commit())
+    if (!writeRepeat(id, repeat) || !tx.commit())
         return fail();
     return Outcome::Done;
 }
 
 Outcome ReminderStore::remove(qint64 id)
 {
-    if (!m_cn.exec(kReminderTable.deleteSql(), {id}).isActive())
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    if (!m_cn.exec(kReminderSkipTable.deleteSql(), {id}).isActive() || !m_cn.exec(kReminderRepeatTable.deleteSql(), {id}).isActive()
+        || !m_cn.exec(kReminderTable.deleteSql(), {id}).isActive() || !tx.commit())
         return fail();
     return Outcome::Done;
 }

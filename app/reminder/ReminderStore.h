@@ -2,6 +2,7 @@
 // Reminders (table prompt): dated messages about one customer, about all customers, or about
 // nobody in particular.
 #include "app/data/Store.h"
+#include "app/reminder/Repeat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -108,23 +109,48 @@ public:
     // customer no longer exists is left out), then those for all customers, then those about
     // nobody, each of the last two in the order they were entered.
     Outcome all(ReminderList &out);
-    // The same three blocks for the reminders dated `day`, whatever their time of day.
+    // The same three blocks for the reminders due on `day`: those dated that day, whatever their
+    // time of day, and the occurrences of repeating reminders that fall on it.
     Outcome dueOn(const QDate &day, ReminderList &out);
+    // The reminders due from `from` to `to` (both included): every one-off reminder dated in the
+    // span and every occurrence of a repeating one that falls in it (but those taken out), each
+    // occurrence with its own day as its date. The three blocks as above, each by date (reminders
+    // of one customer of the same day by their time, the others by number).
+    Outcome dueBetween(const QDate &from, const QDate &to, ReminderList &out);
 
     // A new reminder numbered from the counter 'prompt'; the number and the row are committed
     // together. `newId` receives the number. Dangling when the customer of a reminder about one
-    // customer does not exist (such a reminder would be saved but never listed).
-    Outcome add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr);
+    // customer does not exist (such a reminder would be saved but never listed). A reminder
+    // that repeats gets its rule beside it; a one-off reminder is one prompt row, nothing more.
+    Outcome add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr,
+                const RepeatRule &repeat = {});
     // Rewrites reminder `id`, read at version `rowVersion`: Gone when it no longer exists,
-    // Changed when another user saved it since, Dangling as for add.
-    Outcome change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq, const ReminderTarget &target);
+    // Changed when another user saved it since, Dangling as for add. Its rule becomes `repeat`.
+    Outcome change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq, const ReminderTarget &target,
+                   const RepeatRule &repeat = {});
+    // Removes reminder `id` with every occurrence.
     Outcome remove(qint64 id);
+
+    // The rule of reminder `id` (Repeat::None for a one-off reminder).
+    Outcome repeatOf(qint64 id, RepeatRule &out);
+    // Takes the occurrence of repeating reminder `id` on `day` out; the others stay.
+    Outcome removeOccurrence(qint64 id, const QDate &day);
+    // Changes one occurrence only: it is taken out of reminder `id` (read at `rowVersion`) and
+    // a one-off reminder with the new values takes its place; `newId` receives its number.
+    Outcome changeOccurrence(qint64 id, qint64 rowVersion, const QDate &day, const QString &content, const QDate &rq,
+                             const ReminderTarget &target, qint64 *newId = nullptr);
 
 private:
     // The three blocks, each narrowed by `condition` (on prompt a) with its bound values.
     Outcome read(const QString &condition, const QVariantList &values, ReminderList &out);
     // Dangling when `target` names a customer that does not exist, else Done (or Failed).
     Outcome checkCustomer(const ReminderTarget &target);
+    // Appends the occurrences from `from` to `to` of every repeating reminder to `blocks`.
+    Outcome readOccurrences(const QDate &from, const QDate &to, std::vector<Reminder> (&blocks)[3]);
+    // Writes the rule of reminder `id` (none removes it), in the caller's transaction.
+    bool writeRepeat(qint64 id, const RepeatRule &repeat);
+    // Inserts a new prompt row, in the caller's transaction.
+    Outcome insert(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId);
 };
 
 }  // namespace kv

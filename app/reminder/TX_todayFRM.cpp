@@ -7,6 +7,8 @@
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
 #include "app/data/Settings.h"
+#include "app/reminder/Clock.h"
+#include "app/reminder/DueStore.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderTip.h"
 #include "syscom/files/AppPaths.h"
@@ -34,18 +36,26 @@ namespace {
 
 const QString kIniSection = QStringLiteral("VUSOFT");
 const QString kIniKey = QStringLiteral("IfDisplayWhenRun");
+// Beside it: whether the upcoming days are shown, and how many.
+const QString kShowUpcomingKey = QStringLiteral("ShowUpcoming");
+const QString kUpcomingDaysKey = QStringLiteral("UpcomingDays");
 const QString kBirthdayWidths = QStringLiteral("vorland1");
 const QString kReminderWidths = QStringLiteral("vorland2");
 constexpr int kBirthdayTab = 0;
 constexpr int kReminderTab = 1;
 
-void reportError(const QString &error)
+}  // namespace
+
+void TX_todayFRM::reportError(const QString &error)
 {
+    // One message while the window loads: its lists read the same tables, so one fault would
+    // otherwise be told three times.
+    if (m_errorShown)
+        return;
+    m_errorShown = true;
     kv::NormalPointer();
     vl::MsgBox(error, vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
 }
-
-}  // namespace
 
 QString TX_todayFRM::CaptionFor(const QDate &day)
 {
@@ -55,7 +65,7 @@ QString TX_todayFRM::CaptionFor(const QDate &day)
 }
 
 TX_todayFRM::TX_todayFRM(QWidget *parent, const QDate &today)
-    : QDialog(parent), m_today(today.isValid() ? today : QDate::currentDate())
+    : QDialog(parent), m_today(today.isValid() ? today : kv::Clock::current().today())
 {
     setObjectName(QStringLiteral("TX_todayFRM"));
     buildControls();
@@ -66,6 +76,9 @@ TX_todayFRM::TX_todayFRM(QWidget *parent, const QDate &today)
     LoadBirthdays(nullptr);
     Init_listview();
     ReadShowAtStartup();
+    ReadUpcomingSettings();
+    LoadUpcoming();
+    m_errorShown = false;  // later actions report their own
 }
 
 void TX_todayFRM::buildControls()
@@ -123,17 +136,45 @@ void TX_todayFRM::buildControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     m_tip = new kv::ReminderTip(ListView2, m_reminders, tip, Timer1);
 
+    Frame2 = new QGroupBox(QStringLiteral("未来几天"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    ListView3 = new QTreeView(Frame2);
+    ListView3->setObjectName(QStringLiteral("ListView3"));
+    ListView3->setAccessibleName(QStringLiteral("未来几天的提醒"));
+    kv::SetUpReportList(ListView3);
+    m_upcoming = new kv::UpcomingListModel(this);
+    ListView3->setModel(m_upcoming);
+    ListView3->header()->setStretchLastSection(true);
+    auto *upcomingLayout = new QVBoxLayout(Frame2);
+    upcomingLayout->addWidget(ListView3);
+
+    Chk_upcoming = new QCheckBox(QStringLiteral("显示未来"), this);
+    Chk_upcoming->setObjectName(QStringLiteral("Chk_upcoming"));
+    Txt_days = kv::makeLineEdit("Txt_days", this);
+    Txt_days->setMaximumWidth(60);
+    Txt_days->setAccessibleName(QStringLiteral("未来天数"));
+    Label_days = kv::makeLabel("Label_days", QStringLiteral("天"), this);
+    auto *settings = new QHBoxLayout;
+    settings->addWidget(Chk_show);
+    settings->addSpacing(24);
+    settings->addWidget(Chk_upcoming);
+    settings->addWidget(Txt_days);
+    settings->addWidget(Label_days);
+    settings->addStretch(1);
+
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(Command1);
-    outer->addWidget(SSTab1, 1);
-    outer->addWidget(Chk_show);
-    resize(820, 520);
+    outer->addWidget(SSTab1, 2);
+    outer->addWidget(Frame2, 1);
+    outer->addLayout(settings);
+    resize(820, 640);
 
     SSTab1->setCurrentIndex(kReminderTab);
     kv::EnterKeys::of(this)->confirms(TextCX, [this] { searchBirthdays(); });
     connect(Cmd_sure, &QPushButton::clicked, this, &TX_todayFRM::searchBirthdays);
     connect(SSTab1, &QTabWidget::currentChanged, this, &TX_todayFRM::tabChanged);
     connect(Chk_show, &QCheckBox::toggled, this, &TX_todayFRM::SaveShowAtStartup);
+    connect(Txt_days, &QLineEdit::editingFinished, this, &TX_todayFRM::daysTyped);
 }
 
 void TX_todayFRM::LoadBirthdays(const QString *filter)
@@ -204,6 +245,74 @@ void TX_todayFRM::SaveShowAtStartup(bool show)
         vl::MsgBox(QStringLiteral("无法保存“启动时显示”的设置：") + kv::ShowAtStartIniPath(), vl::MsgButtons::Ok,
                    vl::MsgIcon::Exclamation);
     }
+}
+
+void TX_todayFRM::ReadUpcomingSettings()
+{
+    const QString path = kv::ShowAtStartIniPath();
+    const QString show = Comm_oper().GetINI(path, kIniSection, kShowUpcomingKey, QString()).trimmed();
+    bool ok = false;
+    const int days = Comm_oper().GetINI(path, kIniSection, kUpcomingDaysKey, QString()).trimmed().toInt(&ok);
+    m_days = ok && days >= 1 && days <= kMostUpcomingDays ? days : kDefaultUpcomingDays;
+    Txt_days->setText(QString::number(m_days));
+    // Shown unless the user switched it off.
+    Chk_upcoming->setChecked(show != QLatin1String("0"));
+    Frame2->setVisible(Chk_upcoming->isChecked());
+    connect(Chk_upcoming, &QCheckBox::toggled, this, &TX_todayFRM::showUpcomingClicked);
+}
+
+void TX_todayFRM::LoadUpcoming()
+{
+    Frame2->setTitle(QStringLiteral("未来%1天").arg(m_days));
+    if (!Chk_upcoming->isChecked()) {
+        m_upcoming->setItems(m_today, {});
+        return;
+    }
+    kv::BusyGuard busy;
+    QList<kv::DueItem> items;
+    kv::Outcome read;
+    QString error;
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::DueStore store(cn);
+        read = store.between(m_today.addDays(1), m_today.addDays(m_days), items);
+        error = store.errorText();
+    }
+    m_upcoming->setItems(m_today, std::move(items));
+    if (read != kv::Outcome::Done)
+        reportError(error);
+}
+
+void TX_todayFRM::showUpcomingClicked(bool show)
+{
+    vl::MakePrivateFolder(vl::ConfigFolder());
+    Comm_oper().WriteIni(kv::ShowAtStartIniPath(), kIniSection, kShowUpcomingKey, show ? QStringLiteral("1") : QStringLiteral("0"));
+    Frame2->setVisible(show);
+    LoadUpcoming();
+}
+
+void TX_todayFRM::daysTyped()
+{
+    if (m_checkingDays)
+        return;
+    const QString typed = Txt_days->text().trimmed();
+    if (typed == QString::number(m_days))
+        return;
+    bool ok = false;
+    const int days = typed.toInt(&ok);
+    if (!ok || days < 1 || days > kMostUpcomingDays) {
+        m_checkingDays = true;
+        Txt_days->setText(QString::number(m_days));
+        vl::MsgBox(QStringLiteral("未来天数须为1到365之间的整数！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("提示"));
+        m_checkingDays = false;
+        return;
+    }
+    m_days = days;
+    Txt_days->setText(QString::number(m_days));
+    vl::MakePrivateFolder(vl::ConfigFolder());
+    Comm_oper().WriteIni(kv::ShowAtStartIniPath(), kIniSection, kUpcomingDaysKey, QString::number(m_days));
+    LoadUpcoming();
 }
 
 void TX_todayFRM::tabChanged(int index)

@@ -44,6 +44,8 @@ private Q_SLOTS:
         QTest::newRow("categories") << &kv::kCategoryTable;
         QTest::newRow("lookup lists") << &kv::kLookupTable;
         QTest::newRow("reminders") << &kv::kReminderTable;
+        QTest::newRow("reminder repeats") << &kv::kReminderRepeatTable;
+        QTest::newRow("reminder occurrences taken out") << &kv::kReminderSkipTable;
         QTest::newRow("user") << &kv::kUserTable;
         QTest::newRow("navigation groups") << &kv::kNavigationGroupTable;
         QTest::newRow("navigation entries") << &kv::kNavigationEntryTable;
@@ -129,6 +131,7 @@ private Q_SLOTS:
             *field = QStringLiteral("v%1").arg(++n);
         c.birthDate = QDate(1980, 5, 6);
         c.birthdayPrompt = QStringLiteral("Y");
+        c.lunarBirthday = true;
 
         kv::CustomerStore store(cn);
         qint64 id = 0;
@@ -151,6 +154,7 @@ private Q_SLOTS:
         };
         QCOMPARE(texts(back), texts(c));
         QCOMPARE(back.birthDate, c.birthDate);
+        QVERIFY(back.lunarBirthday);
 
         // Editing rewrites every column too.
         for (QString *field : {&c.name1, &c.jm, &c.jc, &c.address, &c.tel1, &c.tel2, &c.tel3, &c.mobile, &c.homeTel,

@@ -4,12 +4,14 @@
 #include "ReminderFixture.h"
 #include "app/data/Settings.h"
 #include "app/main/MDIForm1.h"
+#include "app/reminder/Clock.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/TX_todayFRM.h"
 #include "syscom/files/Comm_oper.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,8 @@ QColor colourOf(const QAbstractItemModel *model, int row, int column)
 {
     return model->index(row, column).data(Qt::ForegroundRole).value<QBrush>().color();
 }
+
+QString upcomingIni(const char *key) { return Comm_oper().GetINI(kv::ShowAtStartIniPath(), "VUSOFT", key, "<none>"); }
 
 QString iniValue() { return Comm_oper().GetINI(kv::ShowAtStartIniPath(), "VUSOFT", "IfDisplayWhenRun", "<none>"); }
 
@@ -301,6 +305,98 @@ private Q_SLOTS:
         QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
         QCOMPARE(keys(window.reminders()), QStringList{"krecordcount"});
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void withoutDayUsesTheClock()
+    {
+        kv::ManualClock clock(QDateTime(QDate(2031, 7, 9), QTime(23, 59)));
+        TX_todayFRM window;
+        QCOMPARE(window.today(), QDate(2031, 7, 9));
+    }
+
+    void upcomingDays()
+    {
+        QVERIFY(data->addCustomer(1, "C1", "闰日生", QDate(1988, 2, 29), "Y"));
+        QVERIFY(data->addCustomer(2, "C2", "三月生", QDate(1990, 3, 7), "Y"));
+        QVERIFY(data->addReminder(1, "今天的事", QDate(2023, 2, 27), 0, 2));
+        QVERIFY(data->addReminder(2, "明天的事", QDate(2023, 2, 28), 2, 0));
+        QVERIFY(data->addReminder(3, "第八天", QDate(2023, 3, 7), 0, 1));
+        TX_todayFRM window(nullptr, QDate(2023, 2, 27));
+        QVERIFY(window.Frame2->isVisibleTo(&window));
+        QCOMPARE(window.Frame2->title(), QStringLiteral("未来7天"));
+        QCOMPARE(window.Chk_upcoming->text(), QStringLiteral("显示未来"));
+        QVERIFY(window.Chk_upcoming->isChecked());
+        QCOMPARE(window.Txt_days->text(), QStringLiteral("7"));
+        const QAbstractItemModel *upcoming = window.ListView3->model();
+        QCOMPARE(upcoming->rowCount(), 2);
+        QCOMPARE(rowText(upcoming, 0), QStringList({"2023-02-28", "1天", "生日", "C1", "闰日生", "生日，满35岁"}));
+        QCOMPARE(rowText(upcoming, 1), QStringList({"2023-02-28", "1天", "提醒", "C2", "三月生", "明天的事"}));
+        QCOMPARE(upcoming->headerData(1, Qt::Horizontal).toString(), QStringLiteral("还剩"));
+
+        // Eight days: 7 March comes in; the number is kept beside the show-at-start setting.
+        window.Txt_days->setText(QStringLiteral("8"));
+        Q_EMIT window.Txt_days->editingFinished();
+        QCOMPARE(upcomingIni("UpcomingDays"), QStringLiteral("8"));
+        QCOMPARE(window.Frame2->title(), QStringLiteral("未来8天"));
+        QCOMPARE(upcoming->rowCount(), 4);
+        QCOMPARE(rowText(upcoming, 2), QStringList({"2023-03-07", "8天", "生日", "C2", "三月生", "生日，满33岁"}));
+        QCOMPARE(rowText(upcoming, 3), QStringList({"2023-03-07", "8天", "提醒", "", "全部客户", "第八天"}));
+        TX_todayFRM again(nullptr, QDate(2023, 2, 27));
+        QCOMPARE(again.Txt_days->text(), QStringLiteral("8"));
+
+        // Switched off: hidden, and so at the next opening.
+        window.Chk_upcoming->click();
+        QVERIFY(!window.Frame2->isVisibleTo(&window));
+        QCOMPARE(upcomingIni("ShowUpcoming"), QStringLiteral("0"));
+        TX_todayFRM third(nullptr, QDate(2023, 2, 27));
+        QVERIFY(!third.Chk_upcoming->isChecked());
+        QVERIFY(!third.Frame2->isVisibleTo(&third));
+        QCOMPARE(third.ListView3->model()->rowCount(), 0);
+    }
+
+    void upcomingDaysRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("0") << "0";
+        QTest::newRow("366") << "366";
+        QTest::newRow("-3") << "-3";
+        QTest::newRow("text") << "七";
+        QTest::newRow("fraction") << "2.5";
+    }
+
+    void upcomingDaysRefused()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(data->addReminder(1, "后天的事", QDate(2023, 3, 1), 0, 2));
+        TX_todayFRM window(nullptr, QDate(2023, 2, 27));
+        kvtest::MessageRecorder messages;
+        window.Txt_days->setText(typed);
+        Q_EMIT window.Txt_days->editingFinished();
+        QCOMPARE(messages.texts(), QStringList{"未来天数须为1到365之间的整数！"});
+        QCOMPARE(messages.last().title, QStringLiteral("提示"));
+        QCOMPARE(messages.last().icon, vl::MsgIcon::Information);
+        // Nothing stored, the number in use shown again, the list unchanged.
+        QCOMPARE(upcomingIni("UpcomingDays"), QStringLiteral("<none>"));
+        QCOMPARE(window.Txt_days->text(), QStringLiteral("7"));
+        QCOMPARE(window.upcomingDays(), 7);
+        QCOMPARE(window.ListView3->model()->rowCount(), 1);
+        // The box losing the focus afterwards says nothing more.
+        Q_EMIT window.Txt_days->editingFinished();
+        QCOMPARE(messages.messages.size(), 1);
+    }
+
+    void upcomingBounds()
+    {
+        QVERIFY(data->addReminder(1, "一年后", QDate(2024, 2, 27), 0, 2));
+        QVERIFY(Comm_oper().WriteIni(kv::ShowAtStartIniPath(), "VUSOFT", "UpcomingDays", "365"));
+        TX_todayFRM window(nullptr, QDate(2023, 2, 27));
+        QCOMPARE(window.ListView3->model()->rowCount(), 1);
+        QCOMPARE(rowText(window.ListView3->model(), 0).mid(0, 2), QStringList({"2024-02-27", "365天"}));
+        // A stored number out of bounds (written by hand) reads as 7.
+        QVERIFY(Comm_oper().WriteIni(kv::ShowAtStartIniPath(), "VUSOFT", "UpcomingDays", "400"));
+        TX_todayFRM other(nullptr, QDate(2023, 2, 27));
+        QCOMPARE(other.Txt_days->text(), QStringLiteral("7"));
+        QCOMPARE(other.ListView3->model()->rowCount(), 0);
     }
 
     // The main window opens today's window at start-up unless the INI says 0.
