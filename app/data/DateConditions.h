@@ -8,6 +8,7 @@
 // whatever writes the birth date (MonthDayOf below). The indexes are on these plain columns:
 //     ix_prompt_rq         prompt(rq)
 //     ix_acustom_monthday  Acustom(birthMonthDay) where birthday_prompt='Y'
+//     ix_acustom_lunar     Acustom(birthLunarMonthDay) where birthday_prompt='Y' and birthLunar='Y'
 // so a condition written as below is answered from the index (about a millisecond for 100,000
 // rows) instead of reading every row, and any other tool that opens the file can use them too.
 //
@@ -23,6 +24,7 @@
 //     cn.exec("select ... from Acustom where " + kv::BirthdayCondition(), kv::MonthDayValues(today));
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -44,6 +46,22 @@ inline QString BirthdayCondition(const QString &table = QString())
 {
     return QStringLiteral("%1birthday_prompt='Y' and %1birthMonthDay=?").arg(table);
 }
+
+// "birthday_prompt='Y' and birthLunarMonthDay in (?,...) and birthLunar='Y'": the customers who
+// want a birthday reminder and keep their birthday by the lunar calendar, whose lunar month and
+// day is one of `keys` keys (bind the keys, LunarKeysOn in app/reminder/LunarCalendar.h).
+inline QString LunarBirthdayCondition(qsizetype keys)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < keys; ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("birthday_prompt='Y' and birthLunarMonthDay in (") + marks.join(QLatin1Char(','))
+        + QStringLiteral(") and birthLunar='Y'");
+}
+
+// "(birthLunar is null or birthLunar<>'Y')": a birthday kept by the Gregorian calendar (the
+// flag came later: Null on customers saved before it). Added to BirthdayCondition.
+inline QString GregorianBirthdayTerm() { return QStringLiteral("(birthLunar is null or birthLunar<>'Y')"); }
 
 // The day and the next one.
 inline QVariantList DayValues(const QDate &day) { return {day, day.addDays(1)}; }

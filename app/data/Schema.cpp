@@ -183,7 +183,8 @@ bool addLunarBirthdaysAndRepeats(vl::DbConnection &cn, QString &errText)
     QStringList statements{
         QStringLiteral("alter table Acustom add column birthLunar text"),
         QStringLiteral("alter table Acustom add column birthLunarMonthDay text"),
-        QStringLiteral("create index if not exists ix_acustom_lunar on Acustom(birthLunarMonthDay) where birthday_prompt='Y'"),
+        QStringLiteral("create index if not exists ix_acustom_lunar on Acustom(birthLunarMonthDay)"
+                       " where birthday_prompt='Y' and birthLunar='Y'"),
     };
     for (const QString &table : tables)
         statements << (cn.isServer() ? ServerTableSql(table) : table);

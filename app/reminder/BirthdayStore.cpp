@@ -21,19 +21,8 @@ namespace {
 const QString kFilter = QStringLiteral(
     "(jm like ? escape '\\' or name1 like ? escape '\\' or address like ? escape '\\'"
     " or tel1 like ? escape '\\' or tel2 like ? escape '\\' or tel3 like ? escape '\\') and ");
-// A birthday kept by the Gregorian calendar (the flag birthLunar is a later addition: Null on
-// every customer saved before it).
-const QString kGregorian = QStringLiteral(" and (birthLunar is null or birthLunar<>'Y')");
-// The customers with the flag 'Y' whose lunar birthday key is one of a list (served by the index
-// ix_acustom_lunar).
-QString lunarCondition(qsizetype keys)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < keys; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("birthday_prompt='Y' and birthLunarMonthDay in (") + marks.join(QLatin1Char(','))
-        + QStringLiteral(") and birthLunar='Y'");
-}
+const QString kGregorian = QStringLiteral(" and ") + GregorianBirthdayTerm();
+QString lunarCondition(qsizetype keys) { return LunarBirthdayCondition(keys); }
 // Bound values per statement stay well under the engine's limit.
 constexpr qsizetype kKeysPerStatement = 400;
 

@@ -252,6 +252,24 @@ private slots:
         QCOMPARE(ids(cn.exec(filtered, values)), (QList<int>{1, 2, 3, 5}));
     }
 
+    // The birthdays of the upcoming days: Gregorian ones by a range of months and days, lunar
+    // ones by their keys, each through its index.
+    void upcomingBirthdayConditionsUseTheIndexes()
+    {
+        vl::DbConnection cn(m_path, kv::DbPassword);
+        const QString gregorianDay = QStringLiteral("select ID from Acustom where ") + kv::BirthdayCondition()
+            + QStringLiteral(" and ") + kv::GregorianBirthdayTerm();
+        QVERIFY2(plan(cn, gregorianDay, {QStringLiteral("03-07")}).contains(QLatin1String("ix_acustom_monthday")),
+                 qPrintable(plan(cn, gregorianDay, {QStringLiteral("03-07")})));
+        const QString range = QStringLiteral("select ID from Acustom where birthday_prompt='Y' and birthMonthDay>=?"
+                                             " and birthMonthDay<=? and ")
+            + kv::GregorianBirthdayTerm();
+        QVERIFY(plan(cn, range, {QStringLiteral("03-01"), QStringLiteral("03-30")}).contains(QLatin1String("ix_acustom_monthday")));
+        const QString lunar = QStringLiteral("select ID from Acustom where ") + kv::LunarBirthdayCondition(2);
+        const QVariantList keys{QStringLiteral("07-15"), QStringLiteral("L07-15")};
+        QVERIFY2(plan(cn, lunar, keys).contains(QLatin1String("ix_acustom_lunar")), qPrintable(plan(cn, lunar, keys)));
+    }
+
     // Dates the program binds are written in ISO form and found through the index.
     void boundDatesAreFound()
     {

@@ -62,6 +62,8 @@ private Q_SLOTS:
         tables.sort(Qt::CaseInsensitive);
         QStringList expected = {"Acustom", "ACustomAndClass", "CustomLb", "ACustomOperation", "cssz", "prompt",
                                 "prompt_class", "idtable", "user1", "ApowerMain", "apower"};
+        // and the tables later schema steps add (repeating reminders)
+        expected << "promptRepeat" << "promptSkip";
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(tables, expected);
         QCOMPARE(cn.scalar("select pwd from user1 where code='FRXO'").toString(), kv::kInitialPassword);
