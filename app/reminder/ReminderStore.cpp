@@ -396,6 +396,8 @@ Outcome ReminderStore::insert(const QString &content, const QDate &rq, const Rem
 Outcome ReminderStore::add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId,
                            const RepeatRule &repeat)
 {
+    if (repeat.repeats() && !rq.isValid())  // a repeating reminder counts from its date
+        return Outcome::Refused;
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();
@@ -414,6 +416,8 @@ Outcome ReminderStore::add(const QString &content, const QDate &rq, const Remind
 Outcome ReminderStore::change(qint64 id, qint64 rowVersion, const QString &content, const QDate &rq,
                               const ReminderTarget &target, const RepeatRule &repeat)
 {
+    if (repeat.repeats() && !rq.isValid())
+        return Outcome::Refused;
     vl::Transaction tx(m_cn);
     if (!tx.isActive())
         return fail();

@@ -122,6 +122,7 @@ public:
     // together. `newId` receives the number. Dangling when the customer of a reminder about one
     // customer does not exist (such a reminder would be saved but never listed). A reminder
     // that repeats gets its rule beside it; a one-off reminder is one prompt row, nothing more.
+    // Refused for a repeating reminder without a date.
     Outcome add(const QString &content, const QDate &rq, const ReminderTarget &target, qint64 *newId = nullptr,
                 const RepeatRule &repeat = {});
     // Rewrites reminder `id`, read at version `rowVersion`: Gone when it no longer exists,

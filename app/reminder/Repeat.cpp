@@ -67,6 +67,20 @@ QList<QDate> OccurrencesBetween(const QDate &first, const RepeatRule &rule, cons
     return days;
 }
 
+QDate OccurrenceFrom(const QDate &first, const RepeatRule &rule, const QDate &day)
+{
+    if (!first.isValid() || !rule.repeats() || day <= first)
+        return first;
+    // The occurrences fall at least once a few years (every 999 years at the very most).
+    const QList<QDate> next = OccurrencesBetween(first, rule, day, day.addYears(qMax(1, rule.every) + 1));
+    if (!next.isEmpty())
+        return next.first();
+    if (!rule.until.isValid() || rule.until < first)
+        return first;
+    const QList<QDate> ended = OccurrencesBetween(first, rule, rule.until.addYears(-qMax(1, rule.every) - 1), rule.until);
+    return ended.isEmpty() ? first : ended.last();
+}
+
 QString RepeatText(const RepeatRule &rule)
 {
     const int every = qMax(1, rule.every);

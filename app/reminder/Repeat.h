@@ -29,6 +29,9 @@ QDate NthOccurrence(const QDate &first, const RepeatRule &rule, qint64 n);
 // The occurrences from `from` to `to` (both included), in order.
 QList<QDate> OccurrencesBetween(const QDate &first, const RepeatRule &rule, const QDate &from, const QDate &to);
 
+// The first occurrence on or after `day`; when the rule ended before it, the last occurrence.
+QDate OccurrenceFrom(const QDate &first, const RepeatRule &rule, const QDate &day);
+
 // How a rule reads in the lists: "每年", "每2个月", "每周", "每3天", with "，至2025-06-30" when
 // it ends; empty for no repeat.
 QString RepeatText(const RepeatRule &rule);

@@ -9,6 +9,7 @@
 #include "app/data/Dbms.h"
 #include "app/data/TableColumns.h"
 #include "app/lookup/frmFind.h"
+#include "app/reminder/Clock.h"
 #include "app/reminder/ReminderLists.h"
 #include "app/reminder/ReminderStore.h"
 #include "app/reminder/ReminderTip.h"
@@ -16,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,7 +85,39 @@ void txnrset::buildControls()
     DTP_Txrq->setCalendarPopup(true);
     DTP_Txrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     kv::AcceptTypedDates(DTP_Txrq);
+    // A reminder stored without a date shows the box's lowest date, read as "no date".
+    DTP_Txrq->setSpecialValueText(QStringLiteral("无日期"));
     Label5->setBuddy(DTP_Txrq);
+
+    fram_repeat = new QGroupBox(QStringLiteral("重复"), this);
+    fram_repeat->setObjectName(QStringLiteral("fram_repeat"));
+    Cmb_repeat = new QComboBox(fram_repeat);
+    Cmb_repeat->setObjectName(QStringLiteral("Cmb_repeat"));
+    Cmb_repeat->setAccessibleName(QStringLiteral("重复"));
+    // In the order of kv::Repeat.
+    Cmb_repeat->addItems({QStringLiteral("不重复"), QStringLiteral("每年"), QStringLiteral("每月"), QStringLiteral("每周"),
+                          QStringLiteral("每隔N天")});
+    auto *everyLabel = kv::makeLabel("Label_every", QStringLiteral("间隔"), fram_repeat);
+    Spn_every = new QSpinBox(fram_repeat);
+    Spn_every->setObjectName(QStringLiteral("Spn_every"));
+    Spn_every->setRange(1, 999);
+    everyLabel->setBuddy(Spn_every);
+    Chk_until = new QCheckBox(QStringLiteral("截止日期"), fram_repeat);
+    Chk_until->setObjectName(QStringLiteral("Chk_until"));
+    Date_until = new QDateEdit(kv::Clock::current().today(), fram_repeat);
+    Date_until->setObjectName(QStringLiteral("Date_until"));
+    Date_until->setCalendarPopup(true);
+    Date_until->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Date_until->setAccessibleName(Chk_until->text());
+    kv::AcceptTypedDates(Date_until);
+    auto *repeat = new QHBoxLayout(fram_repeat);
+    repeat->addWidget(Cmb_repeat);
+    repeat->addWidget(everyLabel);
+    repeat->addWidget(Spn_every);
+    repeat->addWidget(Chk_until);
+    repeat->addWidget(Date_until);
+    repeat->addStretch(1);
+    showRule({});
 
     fram = new QGroupBox(QStringLiteral("客户"), this);
     fram->setObjectName(QStringLiteral("fram"));
@@ -121,6 +156,7 @@ void txnrset::buildControls()
     inputs->addWidget(Txt_content, 0, 1, 1, 3);
     inputs->addWidget(Label5, 1, 0);
     inputs->addWidget(DTP_Txrq, 1, 1);
+    inputs->addWidget(fram_repeat, 1, 2, 1, 2);
     inputs->addWidget(fram, 2, 0, 1, 4);
     inputs->setColumnStretch(3, 1);
     auto *buttons = new QHBoxLayout;
@@ -147,6 +183,7 @@ void txnrset::buildControls()
     connect(LVw1, &QTreeView::clicked, this, &txnrset::rowClicked);
     connect(Cmd_gys, &QPushButton::clicked, this, &txnrset::chooseCustomer);
     connect(Chk_full, &QCheckBox::clicked, this, &txnrset::allCustomersClicked);
+    connect(Chk_until, &QCheckBox::toggled, Date_until, &QWidget::setEnabled);
     connect(Cmd_add, &QPushButton::clicked, this, &txnrset::addOrCancel);
     connect(Cmd_edit, &QPushButton::clicked, this, &txnrset::editOrRevert);
     connect(Cmd_saveuser, &QPushButton::clicked, this, &txnrset::save);
@@ -187,6 +224,45 @@ void txnrset::ClearInputs()
 {
     setCustomer(QString(), 0);
     m_edit->clearBoxes();
+    showRule({});
+}
+
+QDate txnrset::typedDate() const
+{
+    return DTP_Txrq->date() == DTP_Txrq->minimumDate() ? QDate() : DTP_Txrq->date();
+}
+
+kv::RepeatRule txnrset::typedRule() const
+{
+    kv::RepeatRule rule{kv::Repeat(Cmb_repeat->currentIndex()), Spn_every->value(), QDate()};
+    if (rule.repeats() && Chk_until->isChecked())
+        rule.until = Date_until->date();
+    return rule;
+}
+
+void txnrset::showRule(const kv::RepeatRule &rule)
+{
+    Cmb_repeat->setCurrentIndex(int(rule.kind));
+    Spn_every->setValue(qMax(1, rule.every));
+    Chk_until->setChecked(rule.until.isValid());
+    Date_until->setEnabled(rule.until.isValid());
+    if (rule.until.isValid())
+        Date_until->setDate(rule.until);
+}
+
+bool txnrset::ruleAccepted(const QDate &date, const kv::RepeatRule &rule)
+{
+    if (!rule.repeats())
+        return true;
+    QString refusal;
+    if (!date.isValid())
+        refusal = QStringLiteral("重复提醒须有提醒日期!");
+    else if (rule.until.isValid() && rule.until < date)
+        refusal = QStringLiteral("截止日期不能早于提醒日期!");
+    if (refusal.isEmpty())
+        return true;
+    vl::MsgBox(refusal, vl::MsgButtons::Ok, vl::MsgIcon::Information, vl::kNoTitle);
+    return false;
 }
 
 void txnrset::modeChanged(kv::EditState state)
@@ -194,6 +270,7 @@ void txnrset::modeChanged(kv::EditState state)
     const bool browsing = state == kv::EditState::Browse;
     LVw1->setEnabled(browsing);
     fram->setEnabled(!browsing);
+    fram_repeat->setEnabled(!browsing);
     // While browsing there is something to edit or delete only with a reminder chosen.
     if (browsing && !selectedReminder())
         m_edit->allow(false, false);
@@ -233,11 +310,23 @@ void txnrset::rowClicked()
     if (!r) {  // the summary row, or nothing
         Txt_content->clear();
         setCustomer(QString(), 0);
+        m_shownRule = {};
+        m_shownOccurrence = {};
+        showRule({});
         return;
     }
     Txt_content->setText(r->content);
-    if (r->rq.isValid())
-        DTP_Txrq->setDate(r->rq);
+    {
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        if (store.repeatOf(r->id, m_shownRule) != kv::Outcome::Done)
+            m_shownRule = {};
+    }
+    showRule(m_shownRule);
+    // A repeating reminder shows the occurrence that "this one" means when it is changed or
+    // deleted; a reminder without a date shows no date.
+    m_shownOccurrence = kv::OccurrenceFrom(r->rq, m_shownRule, kv::Clock::current().today());
+    DTP_Txrq->setDate(m_shownOccurrence.isValid() ? m_shownOccurrence : DTP_Txrq->minimumDate());
     if (r->customer == kv::kAllCustomers && r->khid == 0) {
         Chk_full->setChecked(true);
         // No customer stays behind the tick: unticking it later must not bring back the
@@ -305,6 +394,20 @@ void txnrset::save()
         return;
     }
     const kv::ReminderTarget target = kv::TargetOf(Chk_full->isChecked(), m_customerId);
+    const QDate date = typedDate();
+    const kv::RepeatRule rule = typedRule();
+    if (!ruleAccepted(date, rule))
+        return;
+    // A change of a repeating reminder: this occurrence only (是), or all of them (否).
+    vl::MsgAnswer which = vl::MsgAnswer::No;
+    if (m_edit->state() == kv::EditState::Editing && m_shownRule.repeats()) {
+        which = vl::MsgBox(QStringLiteral("这是重复提醒（%1）。").arg(kv::RepeatText(m_shownRule)) + kCrLf
+                               + QStringLiteral("是：只修改%1这一次").arg(kv::ReminderDateText(m_shownOccurrence)) + kCrLf
+                               + QStringLiteral("否：修改全部") + kCrLf + QStringLiteral("取消：不保存"),
+                           vl::MsgButtons::YesNoCancel, vl::MsgIcon::Question, vl::kNoTitle);
+        if (which == vl::MsgAnswer::Cancel)
+            return;
+    }
     qint64 id = 0;
     kv::Outcome saved;
     QString error;
@@ -317,9 +420,16 @@ void txnrset::save()
             if (!r)
                 return;
             id = r->id;
-            saved = store.change(id, r->rowVersion, Txt_content->text().trimmed(), DTP_Txrq->date(), target);
+            if (which == vl::MsgAnswer::Yes) {
+                saved = store.changeOccurrence(id, r->rowVersion, m_shownOccurrence, Txt_content->text().trimmed(), date,
+                                               target, &id);
+            } else {
+                // All occurrences: the series keeps its first date unless the date was changed.
+                const QDate first = m_shownRule.repeats() && date == m_shownOccurrence ? r->rq : date;
+                saved = store.change(id, r->rowVersion, Txt_content->text().trimmed(), first, target, rule);
+            }
         } else {
-            saved = store.add(Txt_content->text(), DTP_Txrq->date(), target, &id);
+            saved = store.add(Txt_content->text(), date, target, &id, rule);
         }
         error = store.errorText();
     }
@@ -351,17 +461,30 @@ void txnrset::deleteReminder()
     if (!r)
         return;
     const qint64 id = r->id;
-    const QString question =
-        QStringLiteral("您确定删除") + QStringLiteral("提醒类型") + kv::ReminderDateText(r->rq) + QStringLiteral("]吗?");
-    if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, vl::kNoTitle) != vl::MsgAnswer::Yes)
-        return;
+    // A repeating reminder: this occurrence only (是), all of them (否), or nothing (取消).
+    bool onlyThisOne = false;
+    if (m_shownRule.repeats()) {
+        const vl::MsgAnswer which = vl::MsgBox(
+            QStringLiteral("这是重复提醒（%1）。").arg(kv::RepeatText(m_shownRule)) + kCrLf
+                + QStringLiteral("是：只删除%1这一次").arg(kv::ReminderDateText(m_shownOccurrence)) + kCrLf
+                + QStringLiteral("否：删除全部") + kCrLf + QStringLiteral("取消：不删除"),
+            vl::MsgButtons::YesNoCancel, vl::MsgIcon::Question, vl::kNoTitle);
+        if (which == vl::MsgAnswer::Cancel)
+            return;
+        onlyThisOne = which == vl::MsgAnswer::Yes;
+    } else {
+        const QString question =
+            QStringLiteral("您确定删除") + QStringLiteral("提醒类型") + kv::ReminderDateText(r->rq) + QStringLiteral("]吗?");
+        if (vl::MsgBox(question, vl::MsgButtons::YesNo, vl::MsgIcon::Question, vl::kNoTitle) != vl::MsgAnswer::Yes)
+            return;
+    }
     bool removed = false;
     QString error;
     {
         kv::BusyGuard busy;
         auto cn = kv::OpenClientConnection();
         kv::ReminderStore store(cn);
-        removed = store.remove(id) == kv::Outcome::Done;
+        removed = (onlyThisOne ? store.removeOccurrence(id, m_shownOccurrence) : store.remove(id)) == kv::Outcome::Done;
         error = store.errorText();
     }
     if (!removed) {
@@ -369,6 +492,10 @@ void txnrset::deleteReminder()
         return;
     }
     LoadReminders();
+    if (onlyThisOne) {
+        selectReminder(id);
+        return;
+    }
     ClearInputs();
     m_edit->set(kv::EditState::Browse);
 }

@@ -3,10 +3,16 @@
 // revert, save and delete reminders about one customer, all customers or nobody.
 #include <QWidget>
 
+#include "app/reminder/Repeat.h"
+
+#include <QDate>
+
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +51,13 @@ public:
     QPushButton *Cmd_close = nullptr;
     QLabel *tip = nullptr;
     QTimer *Timer1 = nullptr;
+    // How the reminder repeats: 不重复, 每年, 每月, 每周, 每隔N天 (kv::Repeat), every how many,
+    // and up to which day (截止日期, when ticked).
+    QGroupBox *fram_repeat = nullptr;
+    QComboBox *Cmb_repeat = nullptr;
+    QSpinBox *Spn_every = nullptr;
+    QCheckBox *Chk_until = nullptr;
+    QDateEdit *Date_until = nullptr;
 
     kv::ReminderListModel *reminders() const { return m_model; }
 
@@ -78,8 +91,20 @@ private:
     void deleteReminder();
     void closeForm();
 
+    // The reminder's date as typed; invalid when the box shows no date (a reminder stored
+    // without one).
+    QDate typedDate() const;
+    kv::RepeatRule typedRule() const;
+    void showRule(const kv::RepeatRule &rule);
+    // Refuses a rule that cannot be saved, with its message; true when it may be saved.
+    bool ruleAccepted(const QDate &date, const kv::RepeatRule &rule);
+
     kv::ReminderListModel *m_model = nullptr;
     kv::ReminderTip *m_tip = nullptr;
     kv::EditMode *m_edit = nullptr;
     qint64 m_customerId = 0;
+    // The rule of the reminder shown, and the occurrence "this one" means (the next one from
+    // today, or the last one of a rule that ended).
+    kv::RepeatRule m_shownRule;
+    QDate m_shownOccurrence;
 };
