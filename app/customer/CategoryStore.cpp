@@ -41,9 +41,10 @@ Outcome CategoryStore::memberships(MembershipList &out)
         QSqlQuery q = m_cn.exec(QStringLiteral("select ID,name1 from Acustom order by ID"));
         if (!q.isActive())
             return fail();
-        while (q.next()) {
-            customers.push_back(vl::CurrentInteger(q, 0));
-            out.addName(vl::CurrentText(q, 1));
+        vl::RowStream row(q);
+        while (row.next()) {
+            customers.push_back(row.integer(0));
+            out.addName(row.text(1));
         }
         if (q.lastError().isValid())
             return fail(vl::describeError(q.lastError()));
@@ -54,11 +55,12 @@ Outcome CategoryStore::memberships(MembershipList &out)
         return fail();
     out.reserve(int(customers.size()));
     const NumberIndex index(customers);
-    while (q.next()) {
-        const qint64 customer = vl::CurrentInteger(q, 1);
+    vl::RowStream row(q);
+    while (row.next()) {
+        const qint64 customer = row.integer(1);
         const int name = index.find(customer);
         if (name >= 0)  // a membership left by a deleted customer is skipped
-            out.append(vl::CurrentInteger(q, 0), customer, name);
+            out.append(row.integer(0), customer, name);
     }
     if (q.lastError().isValid())
         return fail(vl::describeError(q.lastError()));

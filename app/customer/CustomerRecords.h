@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -43,13 +44,13 @@ public:
     {
         const quint32 n = m_rows[size_t(i)].name;
         const quint32 begin = n == 0 ? 0 : m_nameEnds[n - 1];
-        return QString::fromUtf8(m_names.constData() + begin, qsizetype(m_nameEnds[n] - begin));
+        return QString::fromUtf8(m_names.data() + begin, qsizetype(m_nameEnds[n] - begin));
     }
 
     // Keeps a customer's name; the number returned stands for it in append().
     int addName(QByteArrayView utf8)
     {
-        m_names.append(utf8);
+        m_names.append(utf8.data(), size_t(utf8.size()));
         m_nameEnds.push_back(quint32(m_names.size()));
         return int(m_nameEnds.size()) - 1;
     }
@@ -71,7 +72,7 @@ private:
     };
     std::vector<Row> m_rows;
     std::vector<quint32> m_nameEnds;  // where each name ends in m_names
-    QByteArray m_names;
+    std::string m_names;  // grows by doubling, unlike QByteArray::append of a view
 };
 
 // The columns of Acustom that the customer form shows and writes.

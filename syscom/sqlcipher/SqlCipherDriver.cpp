@@ -607,6 +607,23 @@ public:
     // The statement of a forward-only result standing on its current row, or null.
     sqlite3_stmt *currentStatement() const { return onStatementRow() ? m_stmt : nullptr; }
 
+    // fetchNext() of a forward-only query, called straight by RowStream: false when the query
+    // is not forward-only.
+    bool nextRow()
+    {
+        if (!isForwardOnly() || at() == QSql::AfterLastRow || !isActive())
+            return false;
+        m_current.clear();
+        if (!step()) {
+            m_onRow = false;
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
+        m_onRow = true;
+        setAt(at() == QSql::BeforeFirstRow ? 0 : at() + 1);
+        return true;
+    }
+
 private:
     bool onStatementRow() const { return isForwardOnly() && m_onRow && m_stmt && at() >= 0 && m_current.isEmpty(); }
 
@@ -1207,6 +1224,15 @@ bool CurrentRow::isNull(int column) const
         return m_query->isNull(column);
     sqlite3_stmt *stmt = m_result->currentStatement();
     return !stmt || column < 0 || column >= sqlite3_column_count(stmt) || sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
+
+RowStream::RowStream(QSqlQuery &query) : CurrentRow(query), m_stream(&query) {}
+
+bool RowStream::next()
+{
+    if (m_result && m_stream->isForwardOnly())
+        return const_cast<SqlCipherResult *>(m_result)->nextRow();
+    return m_stream->next();
 }
 
 QByteArrayView CurrentText(const QSqlQuery &query, int column) { return CurrentRow(query).text(column); }

@@ -61,9 +61,23 @@ public:
     qint64 integer(int column) const;
     bool isNull(int column) const;
 
-private:
+protected:
     const QSqlQuery *m_query;
     const SqlCipherResult *m_result;  // null for a query of another driver
+};
+
+// Every row of one large query, for filling large lists: next() moves the query on (for this
+// driver straight on its statement, without the per-row work of QSqlQuery::next()), and the
+// row is read as with CurrentRow. At the end or after a failed step, next() is false and the
+// query's lastError() tells which.
+class VLSYSCOM_EXPORT RowStream : public CurrentRow
+{
+public:
+    explicit RowStream(QSqlQuery &query);
+    bool next();
+
+private:
+    QSqlQuery *m_stream;
 };
 
 // Reading a stored date-time asks the C library for the local time zone, and without TZ set it

@@ -331,6 +331,42 @@ private Q_SLOTS:
         QVERIFY(!scroll.seek(5));
     }
 
+    // A stream reads every row once, stops at the end and stays stopped; a row that fails to
+    // step ends it with the query's error set, so a caller tells a failed list from a short one.
+    void rowStreamReadsEveryRowAndTellsAFailure()
+    {
+        DbConnection cn(m_path, kKey);
+        QVERIFY(cn.exec(QStringLiteral("insert into t(id,name) values(3,'Xyz')")).isActive());
+        QSqlQuery q = cn.exec(QStringLiteral("select id,name from t order by id"));
+        vl::RowStream rows(q);
+        QStringList seen;
+        while (rows.next())
+            seen << QString::number(rows.integer(0)) + QLatin1Char(':') + QString::fromUtf8(rows.text(1).toByteArray())
+                        + (rows.isNull(1) ? QStringLiteral("(null)") : QString());
+        QCOMPARE(seen, QStringList({QStringLiteral("1:Abc"), QStringLiteral("2:(null)"), QStringLiteral("3:Xyz")}));
+        QVERIFY(!rows.next());
+        QVERIFY(!q.lastError().isValid());
+
+        QSqlQuery scroll(cn.database());  // not forward-only: the query's own next()
+        QVERIFY(scroll.exec(QStringLiteral("select id from t order by id")));
+        vl::RowStream scrolled(scroll);
+        int count = 0;
+        while (scrolled.next())
+            count += scroll.value(0).toInt();
+        QCOMPARE(count, 6);
+
+        // The second row overflows: the first is read, then the stream ends with the error.
+        QSqlQuery failing =
+            cn.exec(QStringLiteral("select id, case when id=2 then abs(-9223372036854775807-1) else 0 end from t order by id"));
+        QVERIFY(failing.isActive());
+        vl::RowStream failingRows(failing);
+        QVERIFY(failingRows.next());
+        QCOMPARE(failingRows.integer(0), 1);
+        QVERIFY(!failingRows.next());
+        QVERIFY(failing.lastError().isValid());
+        QVERIFY2(failing.lastError().text().contains(QStringLiteral("overflow")), qPrintable(failing.lastError().text()));
+    }
+
     void errorsAndAffectedRows()
     {
         DbConnection cn(m_path, kKey);
