@@ -4,7 +4,9 @@
 #include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/ImageCheck.h"
 #include "syscom/sqlcipher/PageCheck.h"
+#include "syscom/sqlcipher/PlainImage.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <sqlite3.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -284,14 +287,17 @@ struct CopiedPages {
     int pageSize = 0;
     qint64 firstZeroPage = 0;  // the first page of zeros (0: none); only a free page may be one
     int fd = -1;               // the copy, still to be flushed
+    // The copied pages, decrypted on the way for the check (none when they do not fit in memory).
+    std::unique_ptr<PlainImage> image;
+    std::unique_ptr<ImageDecryption> decryption;
 };
 
 // Copies the database `src` is open on, page by page as it is on disk, to the empty file
 // `copyPath`. The pages are read under a read transaction of `src`, through its own file handle.
 // A file whose length is not the page count SQLite records is damaged (truncated, or with a hole
 // or rubbish past its end) and not copied.
-bool copyDatabaseBytes(RawConnection &src, const QString &copyPath, const AccountSetCopyOptions &options, CopiedPages &copied,
-                       CopyFailure &failure, QString &errText)
+bool copyDatabaseBytes(RawConnection &src, const QString &copyPath, const QString &key, const AccountSetCopyOptions &options,
+                       CopiedPages &copied, CopyFailure &failure, QString &errText)
 {
     // A file left in WAL mode (the program never sets it) keeps committed rows beside the file;
     // the program's own connections turn it back into a rollback journal in the same way.
@@ -328,7 +334,17 @@ bool copyDatabaseBytes(RawConnection &src, const QString &copyPath, const Accoun
     copied.fileSize = onDisk;
     Progress progress(options, onDisk);
     const qint64 pagesPerStep = std::max<qint64>(1, progress.step() / pageSize);
-    QByteArray buffer(int(std::min(pagesPerStep, pageCount) * pageSize), Qt::Uninitialized);
+    // The pages are read into the image the check decrypts them in, where it fits in memory;
+    // through a buffer otherwise.
+    if (options.checkInMemory && PlainImage::fits(onDisk)) {
+        auto image = std::make_unique<PlainImage>();
+        QString noRoom;
+        if (image->create(onDisk, noRoom)) {
+            copied.image = std::move(image);
+            copied.decryption = std::make_unique<ImageDecryption>(*copied.image, key, pageSize);
+        }
+    }
+    QByteArray buffer(copied.image ? 0 : int(std::min(pagesPerStep, pageCount) * pageSize), Qt::Uninitialized);
 
     // The copy's own descriptor (the copy is locked through another one, by flock, which closing
     // this one leaves alone).
@@ -347,21 +363,25 @@ bool copyDatabaseBytes(RawConnection &src, const QString &copyPath, const Accoun
     for (qint64 first = 0; first < pageCount;) {
         const qint64 count = std::min(pagesPerStep, pageCount - first);
         const int bytes = int(count * pageSize);
-        const int rc = file->pMethods->xRead(file, buffer.data(), bytes, first * pageSize);
+        char *pages = copied.image ? copied.image->data() + first * pageSize : buffer.data();
+        const int rc = file->pMethods->xRead(file, pages, bytes, first * pageSize);
         if (rc != SQLITE_OK) {
             errText = QStringLiteral("复制数据库时出错：") + QString::fromUtf8(sqlite3_errstr(rc));
             return false;
         }
         for (qint64 i = 0; i < count && copied.firstZeroPage == 0; ++i) {
             const qint64 page = first + i + 1;
-            if (page != lockBytePage(pageSize) && AllZero(buffer.constData() + i * pageSize, pageSize))
+            if (page != lockBytePage(pageSize) && AllZero(pages + i * pageSize, pageSize))
                 copied.firstZeroPage = page;
         }
-        if (!writeAll(out.fd, buffer.constData(), bytes)) {
+        if (!writeAll(out.fd, pages, bytes)) {
             errText = writeFailure(copyPath, errno);
             return false;
         }
         first += count;
+        // The bytes written are the bytes the check decrypts.
+        if (copied.decryption)
+            copied.decryption->arrived(first);
         progress.copied(first * pageSize);
     }
     src.exec("COMMIT");  // other connections may commit again
@@ -456,42 +476,12 @@ qint64 pageNamedIn(const QString &message)
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-// Proves the copy whole before it may replace anything: it is encrypted, opens with the key and
-// holds the required tables; and SQLite's integrity check passes. That check reads every page in
-// use through the cipher, which authenticates each one, checks every table and index, and that
-// each page of the file is in use or free, so it finds what the bytes alone cannot show: a page
-// of zeros where data belongs, pages from different moments, an index out of step with its table.
-// The few pages it does not read (free pages) are authenticated from their bytes.
-bool checkCopy(const QString &copyPath, const CopiedPages &copied, const QString &key, const AccountSetCopyOptions &options,
-               Progress &progress, CopyFailure &failure, QString &errText)
+// The check of a copy too large for memory: SQLite's integrity check through the cipher reads
+// every page in use (authenticating it) and checks every table and index; the pages it does not
+// read (free pages) are authenticated from their bytes.
+bool checkThroughCipher(RawConnection &check, const QString &copyPath, const CopiedPages &copied, const QString &key,
+                        Progress &progress, const std::function<bool(qint64, const QString &)> &damaged)
 {
-    if (IsPlainSqliteFile(copyPath)) {
-        errText = QStringLiteral("复制的文件没有加密，已放弃。");
-        return false;
-    }
-    // A failure of the check names the page of zeros the copy met, where there was one: the
-    // integrity check's own words describe only what follows from it.
-    const auto damaged = [&](qint64 page, const QString &detail) {
-        failure = CopyFailure::SourceDamaged;
-        errText = copied.firstZeroPage > 0 ? zeroPageText(copied.firstZeroPage) + QLatin1Char('\n') + detail
-                                           : DamagedText(page, detail);
-        return false;
-    };
-    RawConnection check;
-    if (!check.open(copyPath, SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText)) {
-        if ((check.lastCode() & 0xff) == SQLITE_CORRUPT || (check.lastCode() & 0xff) == SQLITE_NOTADB)
-            return damaged(0, check.message());
-        return false;
-    }
-    const QStringList tables = check.tables();
-    if (check.lastCode() != SQLITE_OK)
-        return damaged(0, check.message());
-    for (const QString &required : options.requiredTables) {
-        if (!tables.contains(required, Qt::CaseInsensitive)) {
-            errText = QStringLiteral("复制的文件中没有表 %1。").arg(required);
-            return false;
-        }
-    }
     // Every page read once: a cache as large as the file (up to 1 GiB) keeps the index checks
     // from decrypting the same pages again.
     const qint64 cacheKiB = std::min<qint64>(copied.fileSize / 1024 + 1024, 1024 * 1024);
@@ -510,8 +500,74 @@ bool checkCopy(const QString &copyPath, const CopiedPages &copied, const QString
     });
     if (forged != 0)
         return damaged(std::max<qint64>(forged, 0), QStringLiteral("这一页未通过校验。"));
-    progress.finished();
     return true;
+}
+
+// The check of a copy decrypted in memory on the way: every page authenticated as it was
+// decrypted, then the structural check of the plain pages (CheckPlainImage), which is as strong
+// as SQLite's integrity check.
+bool checkInMemory(const CopiedPages &copied, Progress &progress, const std::function<bool(qint64, const QString &)> &damaged,
+                   QString &errText)
+{
+    const qint64 forged = copied.decryption->finish(copied.fileSize / copied.pageSize);
+    if (forged < 0) {
+        errText = QStringLiteral("无法设置数据库密码。");
+        return false;
+    }
+    if (forged > 0)
+        return damaged(forged, QStringLiteral("这一页未通过校验。"));
+    // The decryption was the first half of the check's work, its parts the second.
+    progress.checked(copied.fileSize / 2);
+    const ImageCheckResult result = CheckPlainImage(*copied.image, copied.pageSize, [&](int done, int all) {
+        progress.checked(copied.fileSize / 2 + copied.fileSize / 2 * done / std::max(all, 1));
+    });
+    if (!result.whole)
+        return damaged(result.page, result.detail);
+    return true;
+}
+
+// Proves the copy whole before it may replace anything: it is encrypted, opens with the key and
+// holds the required tables; every page is as SQLCipher wrote it (a page of zeros is allowed
+// only where the structural check finds no use for it: a free page); and the structural check,
+// as strong as SQLite's integrity check, passes: it finds what the bytes alone cannot show, a
+// page of zeros where data belongs, pages from different moments, an index out of step with its
+// table.
+bool checkCopy(const QString &copyPath, const CopiedPages &copied, const QString &key, const AccountSetCopyOptions &options,
+               Progress &progress, CopyFailure &failure, QString &errText)
+{
+    if (IsPlainSqliteFile(copyPath)) {
+        errText = QStringLiteral("复制的文件没有加密，已放弃。");
+        return false;
+    }
+    // A failure of the check names the page of zeros the copy met, where there was one: the
+    // check's own words describe only what follows from it.
+    const auto damaged = [&](qint64 page, const QString &detail) {
+        failure = CopyFailure::SourceDamaged;
+        errText = copied.firstZeroPage > 0 ? zeroPageText(copied.firstZeroPage) + QLatin1Char('\n') + detail
+                                           : DamagedText(page, detail);
+        return false;
+    };
+    // Opening it with the key tells a file of another kind or key from a damaged one.
+    RawConnection check;
+    if (!check.open(copyPath, SQLITE_OPEN_READONLY, key, options.lockTimeoutMs, errText)) {
+        if ((check.lastCode() & 0xff) == SQLITE_CORRUPT || (check.lastCode() & 0xff) == SQLITE_NOTADB)
+            return damaged(0, check.message());
+        return false;
+    }
+    const QStringList tables = check.tables();
+    if (check.lastCode() != SQLITE_OK)
+        return damaged(0, check.message());
+    for (const QString &required : options.requiredTables) {
+        if (!tables.contains(required, Qt::CaseInsensitive)) {
+            errText = QStringLiteral("复制的文件中没有表 %1。").arg(required);
+            return false;
+        }
+    }
+    const bool whole = copied.image ? checkInMemory(copied, progress, damaged, errText)
+                                    : checkThroughCipher(check, copyPath, copied, key, progress, damaged);
+    if (whole)
+        progress.finished();
+    return whole;
 }
 
 }  // namespace
@@ -623,7 +679,7 @@ bool CopyAccountSet(const QString &source, const QString &target, const QString 
             }
             return false;
         }
-        if (!copyDatabaseBytes(src, copy.path(), options, copied, why, errText))
+        if (!copyDatabaseBytes(src, copy.path(), key, options, copied, why, errText))
             return false;
     }
 

@@ -10,11 +10,12 @@
 // since closing one would release the locks of the connection. The copy is written beside the
 // target under a temporary name and proved whole before it is renamed over the target: the
 // source's length is the page count SQLite records (a truncated or extended file is refused), the
-// copy is encrypted, opens with the key, holds the required tables and passes SQLite's integrity
-// check, which reads every page in use through the cipher (authenticating it) and checks every
-// table and index; the few pages the check does not read (free pages) are authenticated from
-// their bytes, and only there may a page be all zeros. On any failure the target is left as it
-// was and the temporary file removed.
+// copy is encrypted, opens with the key and holds the required tables, every page is as SQLCipher
+// wrote it (only a free page may be all zeros), and a structural check as strong as SQLite's
+// integrity check passes (every table and index). The pages are checked as they are copied: the
+// bytes written are decrypted in memory on the way and checked there (PlainImage, ImageCheck),
+// while the disk flushes the copy. On any failure the target is left as it was and the temporary
+// file removed.
 #include "syscom/VlSysComExport.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ struct AccountSetCopyOptions {
     qint64 bytesPerStep = 4 * 1024 * 1024;
     // How long to wait for another connection's lock on the source or the target.
     int lockTimeoutMs = 10000;
+    // Check the copy decrypted in memory (when it fits there); false: SQLite's integrity check
+    // through the cipher, as for a copy too large for memory.
+    bool checkInMemory = true;
     // Called after every step with the work done so far and the work in all: the bytes of the
     // file, once more for the integrity check, which reads the copy back.
     std::function<void(qint64 done, qint64 total)> progress;

@@ -16,74 +16,104 @@ namespace vl {
 
 namespace {
 
+constexpr int kKeySize = 32;
+constexpr int kSaltSize = 16;
+constexpr int kIvSize = 16;
+constexpr int kHmacSize = 20;
+constexpr int kReserve = 48;  // IV and HMAC, rounded up to the cipher's 16-byte blocks
+constexpr unsigned char kHmacSaltMask = 0x3a;
+constexpr int kHmacKeyRounds = 2;
+
+}  // namespace
+
 // The HMAC key is derived (PBKDF2-HMAC-SHA1, two rounds) from the database key and the file's
 // salt (the first 16 bytes of page 1, which are not encrypted) with every byte XORed with 0x3a.
 // The code covers the page's encrypted bytes, its IV and its page number (4 bytes, little endian).
-class PageAuthenticator
-{
-public:
-    PageAuthenticator() = default;
-    ~PageAuthenticator()
+// The page's bytes are encrypted with the database key itself (a raw key: no derivation).
+struct PageCipher::State {
+    ~State()
     {
-        EVP_MAC_CTX_free(m_context);
-        EVP_MAC_free(m_mac);
+        EVP_MAC_CTX_free(mac);
+        EVP_MAC_free(hmac);
+        EVP_CIPHER_CTX_free(cipher);
     }
-    PageAuthenticator(const PageAuthenticator &) = delete;
-    PageAuthenticator &operator=(const PageAuthenticator &) = delete;
-
-    // `rawKey` is the 32-byte database key, `salt` the first 16 bytes of the file.
-    bool init(const QByteArray &rawKey, const char *salt, int pageSize)
-    {
-        if (pageSize <= kSaltSize + kReserve || rawKey.size() != kKeySize)
-            return false;
-        m_pageSize = pageSize;
-        unsigned char hmacSalt[kSaltSize];
-        for (int i = 0; i < kSaltSize; ++i)
-            hmacSalt[i] = static_cast<unsigned char>(salt[i]) ^ kHmacSaltMask;
-        unsigned char hmacKey[kKeySize];
-        if (PKCS5_PBKDF2_HMAC(rawKey.constData(), kKeySize, hmacSalt, kSaltSize, kHmacKeyRounds, EVP_sha1(), kKeySize, hmacKey)
-            != 1)
-            return false;
-        m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        m_context = m_mac ? EVP_MAC_CTX_new(m_mac) : nullptr;
-        char digest[] = "SHA1";
-        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
-        return m_context && EVP_MAC_init(m_context, hmacKey, kKeySize, params) == 1;
-    }
-
-    // True when page `pageNumber` (counted from 1) is as SQLCipher wrote it.
-    bool isAuthentic(const char *page, quint32 pageNumber)
-    {
-        // Page 1 starts with the salt; the encrypted part follows it.
-        const int offset = pageNumber == 1 ? kSaltSize : 0;
-        const auto *data = reinterpret_cast<const unsigned char *>(page) + offset;
-        const int signedSize = m_pageSize - offset - kReserve + kIvSize;
-        const unsigned char number[4] = {static_cast<unsigned char>(pageNumber), static_cast<unsigned char>(pageNumber >> 8),
-                                         static_cast<unsigned char>(pageNumber >> 16), static_cast<unsigned char>(pageNumber >> 24)};
-        unsigned char code[EVP_MAX_MD_SIZE];
-        size_t codeSize = 0;
-        const bool computed = EVP_MAC_init(m_context, nullptr, 0, nullptr) == 1
-                              && EVP_MAC_update(m_context, data, size_t(signedSize)) == 1
-                              && EVP_MAC_update(m_context, number, sizeof number) == 1
-                              && EVP_MAC_final(m_context, code, &codeSize, sizeof code) == 1 && codeSize == kHmacSize;
-        return computed && std::memcmp(code, data + signedSize, kHmacSize) == 0;
-    }
-
-private:
-    static constexpr int kKeySize = 32;
-    static constexpr int kSaltSize = 16;
-    static constexpr int kIvSize = 16;
-    static constexpr int kHmacSize = 20;
-    static constexpr int kReserve = 48;  // IV and HMAC, rounded up to the cipher's 16-byte blocks
-    static constexpr unsigned char kHmacSaltMask = 0x3a;
-    static constexpr int kHmacKeyRounds = 2;
-
-    EVP_MAC *m_mac = nullptr;
-    EVP_MAC_CTX *m_context = nullptr;
-    int m_pageSize = 0;
+    EVP_MAC *hmac = nullptr;
+    EVP_MAC_CTX *mac = nullptr;
+    EVP_CIPHER_CTX *cipher = nullptr;
+    int pageSize = 0;
 };
 
-}  // namespace
+PageCipher::PageCipher() = default;
+PageCipher::~PageCipher() = default;
+
+bool PageCipher::init(const QString &key, const char *salt, int pageSize)
+{
+    const QByteArray rawKey = QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2));
+    if (pageSize <= kSaltSize + kReserve || rawKey.size() != kKeySize)
+        return false;
+    m_state = std::make_unique<State>();
+    m_state->pageSize = pageSize;
+    unsigned char hmacSalt[kSaltSize];
+    for (int i = 0; i < kSaltSize; ++i)
+        hmacSalt[i] = static_cast<unsigned char>(salt[i]) ^ kHmacSaltMask;
+    unsigned char hmacKey[kKeySize];
+    if (PKCS5_PBKDF2_HMAC(rawKey.constData(), kKeySize, hmacSalt, kSaltSize, kHmacKeyRounds, EVP_sha1(), kKeySize, hmacKey)
+        != 1)
+        return false;
+    m_state->hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    m_state->mac = m_state->hmac ? EVP_MAC_CTX_new(m_state->hmac) : nullptr;
+    char digest[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    if (!m_state->mac || EVP_MAC_init(m_state->mac, hmacKey, kKeySize, params) != 1)
+        return false;
+    m_state->cipher = EVP_CIPHER_CTX_new();
+    return m_state->cipher
+        && EVP_DecryptInit_ex(m_state->cipher, EVP_aes_256_cbc(), nullptr,
+                              reinterpret_cast<const unsigned char *>(rawKey.constData()), nullptr)
+               == 1
+        && EVP_CIPHER_CTX_set_padding(m_state->cipher, 0) == 1;
+}
+
+bool PageCipher::isAuthentic(const char *page, quint32 pageNumber)
+{
+    if (!m_state)
+        return false;
+    // Page 1 starts with the salt; the encrypted part follows it.
+    const int offset = pageNumber == 1 ? kSaltSize : 0;
+    const auto *data = reinterpret_cast<const unsigned char *>(page) + offset;
+    const int signedSize = m_state->pageSize - offset - kReserve + kIvSize;
+    const unsigned char number[4] = {static_cast<unsigned char>(pageNumber), static_cast<unsigned char>(pageNumber >> 8),
+                                     static_cast<unsigned char>(pageNumber >> 16), static_cast<unsigned char>(pageNumber >> 24)};
+    unsigned char code[EVP_MAX_MD_SIZE];
+    size_t codeSize = 0;
+    EVP_MAC_CTX *mac = m_state->mac;
+    const bool computed = EVP_MAC_init(mac, nullptr, 0, nullptr) == 1 && EVP_MAC_update(mac, data, size_t(signedSize)) == 1
+                          && EVP_MAC_update(mac, number, sizeof number) == 1
+                          && EVP_MAC_final(mac, code, &codeSize, sizeof code) == 1 && codeSize == kHmacSize;
+    return computed && std::memcmp(code, data + signedSize, kHmacSize) == 0;
+}
+
+bool PageCipher::decrypt(char *page, quint32 pageNumber)
+{
+    if (!m_state)
+        return false;
+    if (AllZero(page, m_state->pageSize))
+        return true;
+    if (!isAuthentic(page, pageNumber))
+        return false;
+    const int offset = pageNumber == 1 ? kSaltSize : 0;
+    auto *data = reinterpret_cast<unsigned char *>(page) + offset;
+    const int size = m_state->pageSize - offset - kReserve;
+    const unsigned char *iv = reinterpret_cast<const unsigned char *>(page) + m_state->pageSize - kReserve;
+    int written = 0;
+    if (EVP_DecryptInit_ex(m_state->cipher, nullptr, nullptr, nullptr, iv) != 1
+        || EVP_DecryptUpdate(m_state->cipher, data, &written, data, size) != 1 || written != size)
+        return false;
+    // SQLite finds its own header where the salt was.
+    if (pageNumber == 1)
+        std::memcpy(page, "SQLite format 3", kSaltSize);
+    return true;
+}
 
 bool AllZero(const char *data, qint64 size)
 {
@@ -103,9 +133,9 @@ qint64 FirstForgedPage(const QString &path, const QString &key, int pageSize, co
     QFile file(path);
     if (pageSize <= 0 || !file.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray salt = file.read(16);
-    PageAuthenticator pages;
-    if (salt.size() != 16 || !pages.init(QByteArray::fromHex(SqlCipherKey(key).chopped(1).mid(2)), salt.constData(), pageSize))
+    const QByteArray salt = file.read(kSaltSize);
+    PageCipher pages;
+    if (salt.size() != kSaltSize || !pages.init(key, salt.constData(), pageSize))
         return -1;
     // Read in large steps: a whole file is read when every page is to be checked.
     constexpr qint64 kPagesPerRead = 1024;

@@ -7,8 +7,35 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vl {
+
+// Reads the pages of one encrypted account set from their bytes, as SQLCipher reads them: each
+// page is authenticated, then decrypted (AES-256-CBC with the IV the page carries). One per
+// thread: it keeps the cipher's state between pages.
+class PageCipher
+{
+public:
+    PageCipher();
+    ~PageCipher();
+    PageCipher(const PageCipher &) = delete;
+    PageCipher &operator=(const PageCipher &) = delete;
+
+    // `key` is the passphrase, `salt` the first 16 bytes of the file. False when the cipher
+    // cannot be set up.
+    bool init(const QString &key, const char *salt, int pageSize);
+    // True when page `pageNumber` (counted from 1) is as SQLCipher wrote it.
+    bool isAuthentic(const char *page, quint32 pageNumber);
+    // Turns page `pageNumber` into the bytes SQLite reads from it, in place, when it is
+    // authentic; a page of zeros stays as it is (SQLCipher hands it to SQLite so). False, the
+    // page left as it was, otherwise.
+    bool decrypt(char *page, quint32 pageNumber);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The first page of the file at `path` (pages of `pageSize` bytes, keyed with `key`, the
 // passphrase) whose bytes were not written so by SQLCipher, leaving out the pages `skip` names.

@@ -393,14 +393,27 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(target).isDir());
     }
 
+    // Both checks of a copy: decrypted in memory (the usual one), and through the cipher (a copy
+    // too large for memory).
+    static void addCheckRows(const QString &row, const std::function<void(QTestData &)> &values)
+    {
+        for (const bool inMemory : {true, false}) {
+            QTestData &data = QTest::newRow(qPrintable(row + (inMemory ? QStringLiteral(", in memory")
+                                                                      : QStringLiteral(", through the cipher"))));
+            values(data);
+            data << inMemory;
+        }
+    }
+
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("damage");  // false: a whole file that is simply not an account set
+        QTest::addColumn<bool>("inMemory");
         for (const QString &kind : kvtest::kDamageKinds)
-            QTest::newRow(qPrintable(kind)) << kind << true;
-        QTest::newRow("another key") << QStringLiteral("another key") << false;
-        QTest::newRow("plain SQLite") << QStringLiteral("plain SQLite") << false;
+            addCheckRows(kind, [&](QTestData &row) { row << kind << true; });
+        addCheckRows(QStringLiteral("another key"), [](QTestData &row) { row << QStringLiteral("another key") << false; });
+        addCheckRows(QStringLiteral("plain SQLite"), [](QTestData &row) { row << QStringLiteral("plain SQLite") << false; });
     }
 
     // A file that is not whole is refused both ways it is copied: as the account set a backup is
@@ -410,6 +423,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(bool, damage);
+        QFETCH(bool, inMemory);
         qint64 page = 0;
         QVERIFY(kvtest::damageFile(m_source, kind, page));
         const QString inUse = path(QStringLiteral("in-use.dll"));
@@ -418,10 +432,12 @@ private Q_SLOTS:
         const QByteArray sourceBefore = kvtest::fileBytes(m_source);
         const QByteArray inUseBefore = kvtest::fileBytes(inUse);
 
-        vl::AccountSetCopyOptions restore;
+        vl::AccountSetCopyOptions backup;
+        backup.checkInMemory = inMemory;
+        vl::AccountSetCopyOptions restore = backup;
         restore.requiredTables = {QStringLiteral("ACustom"), QStringLiteral("cssz")};
         const QString newBackup = path(QStringLiteral("backup.dll"));
-        for (const auto &[target, options] : {std::pair{newBackup, vl::AccountSetCopyOptions{}}, std::pair{inUse, restore}}) {
+        for (const auto &[target, options] : {std::pair{newBackup, backup}, std::pair{inUse, restore}}) {
             QString err;
             vl::CopyFailure failure = vl::CopyFailure::None;
             QVERIFY(!vl::CopyAccountSet(m_source, target, kKey, err, options, &failure));
@@ -446,15 +462,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("damage");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("free page intact") << QByteArray() << true;
-        QTest::newRow("free page all zeros") << QByteArray(1024, '\0') << true;
-        QTest::newRow("free page with a flipped byte") << QByteArray("flip") << false;
+        QTest::addColumn<bool>("inMemory");
+        addCheckRows(QStringLiteral("free page intact"), [](QTestData &row) { row << QByteArray() << true; });
+        addCheckRows(QStringLiteral("free page all zeros"), [](QTestData &row) { row << QByteArray(1024, '\0') << true; });
+        addCheckRows(QStringLiteral("free page with a flipped byte"), [](QTestData &row) { row << QByteArray("flip") << false; });
     }
 
     void freePagesAreAuthenticated()
     {
         QFETCH(QByteArray, damage);
         QFETCH(bool, accepted);
+        QFETCH(bool, inMemory);
         // A table dropped from the end of the file leaves its pages free there; the file's last
         // page, freed after the first of them (which became the free list's trunk, a page the
         // check does read), is a leaf of the free list.
@@ -478,10 +496,66 @@ private Q_SLOTS:
         f.close();
         const QString target = path(QStringLiteral("copy.dll"));
         QString err;
-        QCOMPARE(vl::CopyAccountSet(m_source, target, kKey, err), accepted);
+        vl::AccountSetCopyOptions options;
+        options.checkInMemory = inMemory;
+        QCOMPARE(vl::CopyAccountSet(m_source, target, kKey, err, options), accepted);
         if (!accepted)
             QCOMPARE(err, vl::DamagedText(freePage, QStringLiteral("这一页未通过校验。")));
         QCOMPARE(QFileInfo::exists(target), accepted);
+    }
+
+    void pagesOfAnotherMomentAreRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inMemory");
+        addCheckRows(QStringLiteral("customer numbers changed"), [](QTestData &row) {
+            row << QStringLiteral("update Acustom set number1 = 'B' || substr(number1, 2) where number1 in ('A10', 'A200')");
+        });
+        addCheckRows(QStringLiteral("a business record's date changed"), [](QTestData &row) {
+            row << QStringLiteral("update ACustomOperation set rq = '2024-03-09 15:30:12' where id = (select max(id) from ACustomOperation) - 7");
+        });
+    }
+
+    // Each page of a file is authenticated on its own, so a page of the same file written at
+    // another moment passes that test: a copy that mixes two moments (a backup overwritten
+    // half-way by another backup of the same account set) is found by the structural check.
+    // Every page that changed between the moments is tried.
+    void pagesOfAnotherMomentAreRefused()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inMemory);
+        const QByteArray before = kvtest::fileBytes(m_source);
+        {
+            vl::DbConnection cn(m_source, kKey);
+            QVERIFY(cn.exec(change).isActive());
+        }
+        const QByteArray after = kvtest::fileBytes(m_source);
+        QCOMPARE(after.size(), before.size());
+        QList<qint64> changed;
+        for (qint64 page = 2; page <= after.size() / 1024; ++page) {
+            if (after.mid((page - 1) * 1024, 1024) != before.mid((page - 1) * 1024, 1024))
+                changed << page;
+        }
+        QVERIFY2(changed.size() >= 2, "a table page and an index page");
+        vl::AccountSetCopyOptions options;
+        options.checkInMemory = inMemory;
+        const QString mixed = path(QStringLiteral("mixed.dll"));
+        const QString target = path(QStringLiteral("copy.dll"));
+        for (const qint64 page : changed) {
+            QByteArray bytes = after;
+            bytes.replace((page - 1) * 1024, 1024, before.mid((page - 1) * 1024, 1024));
+            QFile f(mixed);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+            f.close();
+            QString err;
+            vl::CopyFailure failure = vl::CopyFailure::None;
+            QVERIFY2(!vl::CopyAccountSet(mixed, target, kKey, err, options, &failure), qPrintable(QString::number(page)));
+            QCOMPARE(failure, vl::CopyFailure::SourceDamaged);
+            QVERIFY2(err.startsWith(QStringLiteral("数据库文件已损坏")), qPrintable(err));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QString err;
+        QVERIFY2(vl::CopyAccountSet(m_source, target, kKey, err, options), qPrintable(err));
     }
 
     void sameFile_data()
