@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n libgl-dev
-  libsqlcipher-dev libssl-dev sqlcipher
+  libsqlcipher-dev libssl-dev sqlcipher unicode-data
   libqt6sql6-odbc unixodbc-dev tdsodbc odbc-postgresql postgresql
   libqt6sql6-psql libpq-dev
   libxlsxwriter-dev libminizip-dev xdg-utils python3-openpyxl

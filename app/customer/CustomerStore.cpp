@@ -5,6 +5,7 @@
 #include "app/data/SqlDialect.h"
 #include "app/data/TableColumns.h"
 #include "app/reminder/LunarCalendar.h"
+#include "app/lookup/SearchIndex.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
 #include <QSqlError>
@@ -123,6 +124,15 @@ bool CustomerStore::fileIn(qint64 id, const QList<qint64> &categoryIds)
     return true;
 }
 
+bool CustomerStore::writeSearchKeys(qint64 id)
+{
+    QString error;
+    if (WriteSearchKeys(m_cn, id, error))
+        return true;
+    fail(error);
+    return false;
+}
+
 Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &categoryIds, qint64 &newId)
 {
     vl::Transaction tx(m_cn);  // takes the write lock: no other instance can add the same code meanwhile
@@ -139,7 +149,7 @@ Outcome CustomerStore::add(const CustomerRecord &customer, const QList<qint64> &
         return fail();
     if (!m_cn.exec(kCustomerTable.insertSql(), QVariantList{*id} + columnValues(customer, true)).isActive())
         return fail();
-    if (!fileIn(*id, categoryIds))
+    if (!fileIn(*id, categoryIds) || !writeSearchKeys(*id))
         return Outcome::Failed;
     if (!tx.commit())
         return fail();
@@ -162,7 +172,7 @@ Outcome CustomerStore::update(qint64 id, CustomerRecord &customer, const QList<q
         return goneOrChanged(QStringLiteral("Acustom"), QStringLiteral("ID"), id);
     if (!m_cn.exec(QStringLiteral("delete from AcustomAndClass where custom_id=?"), {id}).isActive())
         return fail();
-    if (!fileIn(id, categoryIds))
+    if (!fileIn(id, categoryIds) || !writeSearchKeys(id))
         return Outcome::Failed;
     if (!tx.commit())
         return fail();

@@ -30,6 +30,8 @@ public:
 
 private:
     bool fileIn(qint64 id, const QList<qint64> &categoryIds);
+    // The customer's search keys, in the save's transaction (app/lookup/SearchIndex.h).
+    bool writeSearchKeys(qint64 id);
 };
 
 }  // namespace kv

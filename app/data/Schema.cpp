@@ -3,6 +3,7 @@
 #include "app/data/AccountSet.h"
 #include "app/data/ServerSchema.h"
 #include "app/data/SqlDialect.h"
+#include "app/lookup/SearchIndex.h"
 #include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -191,6 +192,14 @@ bool addLunarBirthdaysAndRepeats(vl::DbConnection &cn, QString &errText)
     return RunSchemaStatements(cn, statements, errText);
 }
 
+// Version 6. Customers are found by pinyin, initials and telephone digits through a search index
+// of their own (app/lookup/SearchIndex.h); every customer is marked for it, so it is built on
+// first use.
+bool addSearchIndex(vl::DbConnection &cn, QString &errText)
+{
+    return RunSchemaStatements(cn, SearchIndexSchemaStatements(cn), errText);
+}
+
 }  // namespace
 
 QList<QStringList> DeliveredLookupLists()
@@ -262,6 +271,7 @@ const QList<SchemaStep> &SchemaSteps()
         {3, "an index for reminder maintenance's list of customers", &addNumberNameIndex},
         {4, "row versions, so that a save does not overwrite another user's", &addRowVersions},
         {5, "lunar birthdays and repeating reminders", &addLunarBirthdaysAndRepeats},
+        {6, "a search index for pinyin, initials and telephone digits", &addSearchIndex},
     };
     return steps;
 }

@@ -297,6 +297,11 @@ inline const TableColumns kNavigationEntryTable{
     {NavigationEntryColumn::powername, NavigationEntryColumn::parentmenu, NavigationEntryColumn::order1},
 };
 
+// Tables derived from the customers: the search index (app/lookup/SearchIndex.h). A copy of an
+// account set leaves them out; the target's triggers mark every customer copied into it, and its
+// index is written on first use.
+inline const QStringList kDerivedTables{QStringLiteral("CustomerSearchKey"), QStringLiteral("CustomerSearchPending")};
+
 // The fields of a query's current row, read by column name; each name is looked up in the
 // result once, not on every row.
 class RowReader

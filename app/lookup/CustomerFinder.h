@@ -1,6 +1,8 @@
 #pragma once
-// The quick customer search: customers whose pinyin code, name, address or one of the three
-// telephone numbers contains a keyword.
+// The customer search behind the quick search, the finder and the birthday filter: a keyword
+// finds customers by their code, name (as typed, by full pinyin, initials or both mixed, any
+// reading of a character: see SearchText.h), pinyin code, telephone digits or address, best
+// matches first.
 #include "app/data/Store.h"
 
 #include <QByteArray>
@@ -43,6 +45,8 @@ public:
     }
     void clear();
     void append(qint64 id, const QByteArrayView (&fields)[FieldCount]);
+    // Appends row `row` of `other`.
+    void append(const FoundCustomers &other, int row);
 
 private:
     qsizetype length(size_t at) const { return at == 0 ? m_ends[0] : m_ends[at] - m_ends[at - 1]; }
@@ -61,15 +65,30 @@ class CustomerFinder : public Store
 public:
     using Store::Store;
 
-    // The customers whose jm, name1, address, tel1, tel2 or tel3 contains `keyword` (letter case
-    // aside), in order of their number. A customer whose searched columns are all NULL is never
-    // found, not even by an empty keyword.
+    // Ranks of a match, best first.
+    enum Rank { ExactCode, ExactName, NamePrefix, Contains };
+
+    // The numbers of the customers `keyword` (trimmed) finds, best first:
+    //   ExactCode   the code is the keyword (letter case aside);
+    //   ExactName   the name is the keyword;
+    //   NamePrefix  the name begins with the keyword: as typed, or in pinyin (full, initials or
+    //               mixed, blanks and letter case aside), or the pinyin code (jm) begins with it;
+    //   Contains    the same inside the name or the pinyin code, the code contains it, a
+    //               telephone number (tel1, tel2, tel3, mobile, home) contains its digits
+    //               (separators and a leading +86/0086 aside), or the address contains it as typed;
+    // within a rank by name (in pinyin order). An empty keyword finds every customer with a code,
+    // name, pinyin code, address or telephone number, in order of number. Customers whose search keys are
+    // pending (saved by another program) get them first (SearchIndex.h).
+    Outcome rank(const QString &keyword, QList<qint64> &out);
+    // The rows of rank(), in its order.
     Outcome find(const QString &keyword, QList<FoundCustomer> &out);
     // The same rows, held compactly (for the finder's list).
     Outcome find(const QString &keyword, FoundCustomers &out);
-    // The numbers of the first `limit` customers that find() gives for `keyword`: enough to
-    // tell no match, one match and several apart without reading them all.
+    // The first `limit` numbers of rank(): enough to tell no match, one match and several apart.
     Outcome findIds(const QString &keyword, int limit, QList<qint64> &out);
+
+private:
+    Outcome readRows(const QList<qint64> &ids, FoundCustomers &out);
 };
 
 }  // namespace kv

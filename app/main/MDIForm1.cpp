@@ -15,6 +15,7 @@
 #include "app/maintenance/DataBackup.h"
 #include "app/maintenance/DataClear.h"
 #include "app/maintenance/DataRestore.h"
+#include "app/maintenance/SearchIndexBuild.h"
 #include "app/maintenance/ZT_select.h"
 #include "app/reminder/TX_todayFRM.h"
 #include "app/reminder/txnrset.h"
@@ -136,6 +137,8 @@ MDIForm1 *MDIForm1::showMain()
     window->show();
     // Once the frame is up (and the login has closed), today's reminders open over it.
     QTimer::singleShot(0, window, [window] {
+        // An account set that lacks the search index (an older one) gets it now, with progress.
+        kv::CatchUpSearchIndex(window);
         if (kv::ShowTodayAtStart())
             window->openTodayReminders();
         const QString backup = std::exchange(restoreAtStart(), QString());
@@ -182,7 +185,9 @@ void MDIForm1::createMenus()
     QAction *backupData = makeAction(this, "backupData", QStringLiteral("备份数据(&B)"));
     QAction *restoreData = makeAction(this, "restoreData", QStringLiteral("恢复数据(&R)"));
     QAction *setDefaultPath = makeAction(this, "setDefaultPath", QStringLiteral("设置数据文件默认路径(&D)"));
-    mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath});
+    QAction *rebuildSearchIndex = makeAction(this, "rebuildSearchIndex", QStringLiteral("重建查询索引(&I)"));
+    mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath, rebuildSearchIndex});
+    connect(rebuildSearchIndex, &QAction::triggered, this, [this] { kv::RebuildSearchIndexCommand(this); });
     connect(clearData, &QAction::triggered, this, &MDIForm1::clearBusinessData);
     connect(backupData, &QAction::triggered, this, &MDIForm1::openBackup);
     connect(restoreData, &QAction::triggered, this, [this] { openRestore(); });

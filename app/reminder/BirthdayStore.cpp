@@ -42,7 +42,25 @@ Outcome BirthdayStore::on(const QDate &day, QList<BirthdayCustomer> &out) { retu
 
 Outcome BirthdayStore::on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out)
 {
-    return read(day, &filter, out);
+    if (filter.trimmed().isEmpty())
+        return read(day, &filter, out);
+    // A filter is matched as the quick search matches a keyword, and the birthdays listed in its order.
+    QList<qint64> ranked;
+    CustomerFinder finder(m_cn);
+    if (finder.rank(filter, ranked) != Outcome::Done)
+        return fail(finder.errorText());
+    QList<BirthdayCustomer> today;
+    if (const Outcome read = on(day, today); read != Outcome::Done)
+        return read;
+    QHash<qint64, qsizetype> rowOf;
+    for (qsizetype i = 0; i < today.size(); ++i)
+        rowOf.insert(today[i].id, i);
+    out.clear();
+    for (const qint64 id : ranked) {
+        if (const auto row = rowOf.constFind(id); row != rowOf.cend())
+            out.append(today[*row]);
+    }
+    return Outcome::Done;
 }
 
 Outcome BirthdayStore::select(const QString &condition, const QVariantList &values, QList<BirthdayCustomer> &out)

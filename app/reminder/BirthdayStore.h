@@ -46,9 +46,10 @@ public:
     // The customers whose birthday falls on `day` (a Gregorian 29 February only in a leap year),
     // in order of their number.
     Outcome on(const QDate &day, QList<BirthdayCustomer> &out);
-    // Those of them whose pinyin code, name, address or one of the three telephone numbers
-    // contains `filter` as typed (letter case aside). A customer whose searched columns are all
-    // empty is not found, not even by an empty filter.
+    // Those of them that `filter` finds as the quick search finds customers (CustomerFinder::rank:
+    // code, name, pinyin, pinyin code, telephone digits, address), in its order. An empty filter
+    // lists those whose pinyin code, name, address or one of the three telephone numbers is not
+    // empty, in order of their number.
     Outcome on(const QDate &day, const QString &filter, QList<BirthdayCustomer> &out);
 
     // Every birthday from `from` to `to` (both included; at most 366 days), by day, then by

@@ -532,6 +532,9 @@ private Q_SLOTS:
         QTest::newRow("customer code") << "c002" << 2 << QStringList{"m3"};
         QTest::newRow("percent sign is no wildcard") << "1%Q" << 0 << QStringList{};
         QTest::newRow("no match") << "没有这个" << 0 << QStringList{};
+        QTest::newRow("full pinyin of the name") << "HuaXing" << 1 << QStringList{"m2", "m4"};
+        QTest::newRow("character and initial") << "华x" << 1 << QStringList{"m2", "m4"};
+        QTest::newRow("phone digits typed with +86") << "+86 010 4444" << 1 << QStringList{"m2", "m4"};
     }
 
     void quickSearch()
@@ -570,21 +573,55 @@ private Q_SLOTS:
         auto *search = control<QLineEdit>("CTxt_CustomName");
         search->setText(QStringLiteral("北京"));
         QString keyword;
-        int listed = -1;
+        QStringList listed;
         kvtest::onNextModal([&](QWidget *modal) {
             auto *finder = qobject_cast<frmFind *>(modal);
             QVERIFY(finder);
             keyword = finder->Keyword;
             auto *rowsList = finder->findChild<QTreeView *>("Lvw1");
-            listed = rowsList->model()->rowCount();
-            rowsList->setCurrentIndex(rowsList->model()->index(1, 1));
+            for (int i = 0; i < rowsList->model()->rowCount(); ++i)
+                listed << rowsList->model()->index(i, 1).data().toString();
+            rowsList->setCurrentIndex(rowsList->model()->index(0, 1));
             finder->findChild<QPushButton *>("cmdSure")->click();
         });
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(keyword, QStringLiteral("北京"));
-        QCOMPARE(listed, 2);
+        // Both addresses contain it: one rank, so by name in pinyin order (digits before letters).
+        QCOMPARE(listed, (QStringList{"C003", "C001"}));
         QCOMPARE(form->currentCustomer(), 3);
         QCOMPARE(box("Txt_Name1"), QStringLiteral("100% Quality"));
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    // Ranks first, then names: the exact code, then the names that begin with the keyword, then
+    // the rest, each rank by name in pinyin order.
+    void quickSearchRanked()
+    {
+        auto *search = control<QLineEdit>("CTxt_CustomName");
+        QStringList listed;
+        kvtest::onNextModal([&](QWidget *modal) {
+            auto *rowsList = modal->findChild<QTreeView *>("Lvw1");
+            for (int i = 0; i < rowsList->model()->rowCount(); ++i)
+                listed << rowsList->model()->index(i, 1).data().toString();
+            modal->findChild<QPushButton *>("CmdExit")->click();
+        });
+        search->setText(QStringLiteral("c00"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(listed, (QStringList{"C003", "C001", "C002", "C004"}));
+
+        // With 华兴贸易's code changed to "WL": that code first, then 无类别客户 (wu lei ...).
+        QVERIFY(data->run(QStringLiteral("update Acustom set number1='WL' where ID=1")));
+        listed.clear();
+        kvtest::onNextModal([&](QWidget *modal) {
+            auto *rowsList = modal->findChild<QTreeView *>("Lvw1");
+            for (int i = 0; i < rowsList->model()->rowCount(); ++i)
+                listed << rowsList->model()->index(i, 1).data().toString();
+            modal->findChild<QPushButton *>("CmdExit")->click();
+        });
+        search->setText(QStringLiteral("wl"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(listed, (QStringList{"WL", "C004"}));
+        QCOMPARE(form->currentCustomer(), 0);
         QVERIFY(messages->messages.isEmpty());
     }
 

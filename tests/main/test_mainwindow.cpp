@@ -217,7 +217,7 @@ private Q_SLOTS:
             {"txgl", {"mtxsz=提醒设置(&S)", "Mjstx=今日提醒(&T)"}},
             {"McustomInfor", {"CyzlSet=参数设置(&P)", "CustomeManagement=客户资料管理(&C)"}},
             {"mDataFile", {"clearData=数据清空(&E)", "backupData=备份数据(&B)", "restoreData=恢复数据(&R)",
-                           "setDefaultPath=设置数据文件默认路径(&D)"}},
+                           "setDefaultPath=设置数据文件默认路径(&D)", "rebuildSearchIndex=重建查询索引(&I)"}},
         };
         for (const auto &[name, expected] : menus) {
             QMenu *menu = window->findChild<QMenu *>(name);
