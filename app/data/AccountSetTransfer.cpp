@@ -213,6 +213,9 @@ bool planTables(vl::DbConnection &src, vl::DbConnection &dst, QList<TablePlan> &
     for (const QString &table : *targetTables) {
         if (table.compare(kServerVersionTable, Qt::CaseInsensitive) == 0)
             continue;
+        // Derived from the customers: the target's own triggers mark every customer copied in.
+        if (containsName(kDerivedTables, table))
+            continue;
         if (!containsName(*sourceTables, table)) {
             errText = QStringLiteral("源帐套中没有表 %1。").arg(table);
             return false;

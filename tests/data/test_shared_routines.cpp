@@ -64,6 +64,8 @@ private Q_SLOTS:
                                 "prompt_class", "idtable", "user1", "ApowerMain", "apower"};
         // and the tables later schema steps add (repeating reminders)
         expected << "promptRepeat" << "promptSkip";
+        // (the customer search index)
+        expected << "CustomerSearchKey" << "CustomerSearchPending";
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(tables, expected);
         QCOMPARE(cn.scalar("select pwd from user1 where code='FRXO'").toString(), kv::kInitialPassword);

@@ -3,6 +3,7 @@
 // connection's writes and the upgrade of an older account set.
 #include "support/AccountSetFixture.h"
 #include "app/customer/CustomerStore.h"
+#include "app/data/AccountSetTransfer.h"
 #include "app/data/Dbms.h"
 #include "app/lookup/CustomerFinder.h"
 #include "app/lookup/PinyinReadings.h"
@@ -326,6 +327,22 @@ private Q_SLOTS:
         kv::DataPath = data->path;
         if (kvtest::OnServer())
             kvtest::DropServerDatabase(path);
+    }
+
+    // A copy of the account set (another engine, say) leaves the index out; the copy's own
+    // triggers mark its customers and its first search finds them.
+    void copiedAccountSetFindsByPinyin()
+    {
+        QCOMPARE(ranked(QStringLiteral("zs")).size(), 4);
+        const QString target = kvtest::OnServer() ? kvtest::NewServerDatabase() : data->pathOf(QStringLiteral("prog/data/copy.dll"));
+        QString err;
+        QCOMPARE(kv::TransferAccountSet(data->path, target, {}, err), kv::TransferResult::Done);
+        kv::DataPath = target;
+        QCOMPARE(ranked(QStringLiteral("zs")), (QStringList{"14", "1", "13", "15"}));
+        QCOMPARE(ranked(QStringLiteral("0000")), (QStringList{"3", "1"}));
+        kv::DataPath = data->path;
+        if (kvtest::OnServer())
+            kvtest::DropServerDatabase(target);
     }
 
     void keysOfOneCustomer()
