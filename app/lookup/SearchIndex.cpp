@@ -277,6 +277,7 @@ bool UpdateSearchIndex(vl::DbConnection &cn, QString &errText, const SearchIndex
     }
     if (!any.next())
         return true;
+    any.finish();  // no statement may be open on the table when the rebuild drops its indexes
     return inIndexTransaction(cn, errText, [&] {
         QList<qint64> ids;
         QSqlQuery pending = cn.exec(QStringLiteral("select custom_id from CustomerSearchPending"));
@@ -286,6 +287,7 @@ bool UpdateSearchIndex(vl::DbConnection &cn, QString &errText, const SearchIndex
         }
         while (pending.next())
             ids.append(pending.value(0).toLongLong());
+        pending.finish();
         // Many at once (a first build, a copied account set): cheaper to build the whole index.
         if (ids.size() > 1000) {
             const QVariant customers = cn.scalar(QStringLiteral("select count(*) from Acustom"));

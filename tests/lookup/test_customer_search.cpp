@@ -345,6 +345,28 @@ private Q_SLOTS:
             kvtest::DropServerDatabase(target);
     }
 
+    // Many customers pending at once (a large older account set): the index is built whole.
+    void manyPendingBuildWhole()
+    {
+        {
+            vl::DbConnection cn(data->path, kv::DbPassword);
+            vl::Transaction tx(cn);
+            for (int i = 0; i < 1500; ++i) {
+                QVERIFY(cn.exec(QStringLiteral("insert into Acustom(ID,number1,name1,tel1) values(?,?,?,?)"),
+                                {1000 + i, QStringLiteral("M%1").arg(i), QStringLiteral("客户%1号").arg(i),
+                                 QStringLiteral("0571-%1").arg(80000000 + i)})
+                            .isActive());
+            }
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(ranked(QStringLiteral("kehu1234hao")), QStringList{"2234"});
+        QCOMPARE(ranked(QStringLiteral("80001234")), QStringList{"2234"});
+        QCOMPARE(ranked(QStringLiteral("zs")), (QStringList{"14", "1", "13", "15"}));
+        auto cn = kv::OpenClientConnection();
+        QString err;
+        QCOMPARE(kv::PendingSearchKeys(cn, err), 0);
+    }
+
     void keysOfOneCustomer()
     {
         kv::CustomerSearchText c;
