@@ -952,8 +952,13 @@ qint64 PageCacheKiB(qint64 fileBytes)
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageBytes = sysconf(_SC_PAGESIZE);
     const qint64 quarterKiB = pages > 0 && pageBytes > 0 ? qint64(pages) / 4 * pageBytes / 1024 : kLeastKiB;
+    // Enough for the customer table and the indexes the forms scan at 300,000 customers (the
+    // finder's full scan stops decrypting again between 96 and 128 MiB there), with room for the
+    // business records of the customers looked at; those records, the bulk of a large file, are
+    // read a customer at a time and gain nothing from being kept whole.
+    constexpr qint64 kMostKiB = 256 * 1024;
     const qint64 wholeFileKiB = fileBytes / 1024 + fileBytes / 1024 / 8 + 1024;  // with room to grow
-    return std::max(kLeastKiB, std::min(wholeFileKiB, quarterKiB));
+    return std::max(kLeastKiB, std::min({wholeFileKiB, quarterKiB, kMostKiB}));
 }
 
 bool SqlCipherDriver::open(const QString &db, const QString &, const QString &password, const QString &, int,

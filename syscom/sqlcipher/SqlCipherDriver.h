@@ -88,7 +88,8 @@ VLSYSCOM_EXPORT void CacheLocalTimeZone();
 
 // The page cache a connection to a file of `fileBytes` gets, in KiB: room for the whole file
 // (so a full scan of a large customer table decrypts each page once, not on every scan), at
-// least 32 MiB and at most a quarter of the memory. Pages are cached only as they are read.
+// least 32 MiB and at most 256 MiB or a quarter of the memory. Pages are cached only as they are
+// read.
 VLSYSCOM_EXPORT qint64 PageCacheKiB(qint64 fileBytes);
 
 // The SQLite result code (extended) of an error this driver reported, or 0 for an error of
