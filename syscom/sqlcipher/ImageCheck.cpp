@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -585,11 +586,63 @@ private:
     QString m_detail;
 };
 
+// ---- how much work each part is -------------------------------------------------------------
+
+// Microseconds of work per page, measured on a large account set: SQLite's quick check per page
+// of the file, reading a table through SQL and reading an index here per leaf page.
+constexpr double kQuickCheckCost = 0.5;
+constexpr double kTableCost = 4;
+constexpr double kIndexCost = 5;
+
+// About how many leaf pages the b-tree at `root` has, from its interior pages only (every leaf
+// of a b-tree is equally deep). Only a guide for sharing the work: pages that do not read as a
+// b-tree count as nothing here and are reported by the check itself.
+qint64 leafPages(const PlainImage &image, int pageSize, qint64 root, qint64 &budget)
+{
+    const qint64 pageCount = image.size() / pageSize;
+    if (root < 1 || root > pageCount || --budget < 0)
+        return 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(image.data()) + (root - 1) * pageSize;
+    const int header = root == 1 ? 100 : 0;
+    const int type = p[header];
+    if (type == 0x0a || type == 0x0d)
+        return 1;
+    if (type != 0x02 && type != 0x05)
+        return 0;
+    const int cells = int(be16(p + header + 3));
+    if (header + 12 + 2 * cells > pageSize)
+        return 0;
+    const auto child = [&](int i) -> qint64 {
+        if (i == cells)
+            return be32(p + header + 8);
+        const int offset = int(be16(p + header + 12 + 2 * i));
+        return offset + 4 <= pageSize ? be32(p + offset) : 0;
+    };
+    const qint64 first = child(0);
+    if (first >= 1 && first <= pageCount) {
+        const int childType = reinterpret_cast<const unsigned char *>(image.data())[(first - 1) * pageSize];
+        if (childType == 0x0a || childType == 0x0d)
+            return cells + 1;
+    }
+    qint64 leaves = 0;
+    for (int i = 0; i <= cells; ++i)
+        leaves += leafPages(image, pageSize, child(i), budget);
+    return leaves;
+}
+
 // ---- the entries a table's rows make -------------------------------------------------------
 
-// Reads `table` row by row and adds up, for each of its indexes, the entries its rows make.
-bool addTableEntries(sqlite3 *db, const QString &table, std::vector<IndexInfo *> &indexes, const std::atomic<bool> &stop,
-                     QString &detail)
+// The rows of a table with rowids from `first` to `last`: a share of a table read by one thread.
+struct RowRange {
+    QString table;
+    qint64 first = 0;
+    qint64 last = 0;
+};
+
+// Reads the rows of `range` one by one and adds up, for each index of their table, the entries
+// the rows make (under `sums`, as other threads read other rows of the table).
+bool addTableEntries(sqlite3 *db, const RowRange &range, const std::vector<IndexInfo *> &indexes, std::mutex &sums,
+                     const std::atomic<bool> &stop, QString &detail)
 {
     QStringList columns{QStringLiteral("rowid")};
     std::vector<std::vector<int>> keyColumns;
@@ -614,11 +667,16 @@ bool addTableEntries(sqlite3 *db, const QString &table, std::vector<IndexInfo *>
         }
     }
     // NOT INDEXED: the rows themselves, never an index that happens to hold the columns.
-    Statement rows(db, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(columns.join(QLatin1Char(',')), quoted(table)));
+    Statement rows(db, QStringLiteral("SELECT %1 FROM %2 NOT INDEXED WHERE rowid BETWEEN %3 AND %4")
+                           .arg(columns.join(QLatin1Char(',')), quoted(range.table))
+                           .arg(range.first)
+                           .arg(range.last));
     if (!rows.ok()) {
-        detail = QStringLiteral("无法读取表 %1：%2").arg(table, QString::fromUtf8(sqlite3_errmsg(db)));
+        detail = QStringLiteral("无法读取表 %1：%2").arg(range.table, QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
     }
+    std::vector<quint64> sum(indexes.size(), 0);
+    std::vector<qint64> count(indexes.size(), 0);
     std::vector<Value> keys;
     qint64 row = 0;
     while (rows.next()) {
@@ -631,12 +689,19 @@ bool addTableEntries(sqlite3 *db, const QString &table, std::vector<IndexInfo *>
             keys.clear();
             for (const int column : keyColumns[i])
                 keys.push_back(valueOf(rows.get(), column));
-            indexes[i]->tableSum += hashEntry(keys.data(), int(keys.size()), rowid);
-            ++indexes[i]->tableCount;
+            sum[i] += hashEntry(keys.data(), int(keys.size()), rowid);
+            ++count[i];
+        }
+    }
+    {
+        std::lock_guard lock(sums);
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            indexes[i]->tableSum += sum[i];
+            indexes[i]->tableCount += count[i];
         }
     }
     if (!rows.done()) {
-        detail = QStringLiteral("读取表 %1 时出错：%2").arg(table, QString::fromUtf8(sqlite3_errmsg(db)));
+        detail = QStringLiteral("读取表 %1 时出错：%2").arg(range.table, QString::fromUtf8(sqlite3_errmsg(db)));
         return false;
     }
     return true;
@@ -685,23 +750,64 @@ ImageCheckResult CheckPlainImage(const PlainImage &image, int pageSize, const st
         return result;
     }
 
-    // The parts of the check, taken in turn by two threads; the first failure stops the rest.
-    std::vector<std::function<bool(sqlite3 *, ImageCheckResult &)>> parts;
-    parts.emplace_back([](sqlite3 *db, ImageCheckResult &r) { return pragmaCheck(db, "PRAGMA quick_check(1)", r); });
+    // The parts of the check, taken in turn by two threads, longest first (each one's length
+    // guessed from the pages it reads); the first failure stops the rest.
+    struct Part {
+        double cost;
+        std::function<bool(sqlite3 *, ImageCheckResult &)> run;
+    };
+    std::vector<Part> parts;
+    const qint64 pageCount = image.size() / pageSize;
+    qint64 budget = pageCount;
+    parts.push_back({kQuickCheckCost * double(pageCount),
+                     [](sqlite3 *db, ImageCheckResult &r) { return pragmaCheck(db, "PRAGMA quick_check(1)", r); }});
     std::atomic<bool> stop{false};
+    for (IndexInfo &index : schema.indexes) {
+        const double cost = kIndexCost * double(leafPages(image, pageSize, index.rootPage, budget));
+        parts.push_back({cost, [&image, pageSize, &index, &stop](sqlite3 *, ImageCheckResult &r) {
+                             return IndexReader(image, pageSize, index, stop).read(r.page, r.detail);
+                         }});
+    }
     std::vector<std::vector<IndexInfo *>> byTable(size_t(schema.tables.size()));
     for (IndexInfo &index : schema.indexes)
         byTable[size_t(schema.tables.indexOf(index.table))].push_back(&index);
+    std::vector<double> tableCosts;
+    double total = 0;
+    for (const Part &part : parts)
+        total += part.cost;
+    for (const QString &table : schema.tables) {
+        Statement root(main.db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type='table' AND name=?1"));
+        sqlite3_bind_text(root.get(), 1, table.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        tableCosts.push_back(root.next() ? kTableCost * double(leafPages(image, pageSize, root.integer(0), budget)) : 0);
+        total += tableCosts.back();
+    }
+    // A large table is read in shares of its rowids, so that both threads end about together.
+    std::mutex sums;
+    std::vector<RowRange> ranges;
     for (qsizetype t = 0; t < schema.tables.size(); ++t) {
-        parts.emplace_back([&, t](sqlite3 *db, ImageCheckResult &r) {
-            return addTableEntries(db, schema.tables[t], byTable[size_t(t)], stop, r.detail);
-        });
+        const double cost = tableCosts[size_t(t)];
+        const int shares = int(std::clamp(std::ceil(cost / std::max(total / 12, 1.0)), 1.0, 16.0));
+        qint64 lowest = 0;
+        qint64 highest = 0;
+        {
+            Statement bounds(main.db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quoted(schema.tables[t])));
+            if (bounds.next()) {
+                lowest = bounds.integer(0);
+                highest = bounds.integer(1);
+            }
+        }
+        const double width = (double(highest) - double(lowest)) / shares;
+        for (int i = 0; i < shares; ++i) {
+            // The first and the last share reach to the ends of the rowids.
+            const qint64 first = i == 0 ? std::numeric_limits<qint64>::min() : lowest + qint64(width * i);
+            const qint64 last = i == shares - 1 ? std::numeric_limits<qint64>::max() : lowest + qint64(width * (i + 1)) - 1;
+            ranges.push_back({schema.tables[t], first, last});
+            parts.push_back({cost / shares, [&, t, range = ranges.size() - 1](sqlite3 *db, ImageCheckResult &r) {
+                                 return addTableEntries(db, ranges[range], byTable[size_t(t)], sums, stop, r.detail);
+                             }});
+        }
     }
-    for (IndexInfo &index : schema.indexes) {
-        parts.emplace_back([&image, pageSize, &index, &stop](sqlite3 *, ImageCheckResult &r) {
-            return IndexReader(image, pageSize, index, stop).read(r.page, r.detail);
-        });
-    }
+    std::stable_sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.cost > b.cost; });
     std::mutex mutex;
     size_t next = 0;
     size_t finished = 0;
@@ -716,7 +822,7 @@ ImageCheckResult CheckPlainImage(const PlainImage &image, int pageSize, const st
                 part = next++;
             }
             ImageCheckResult found;
-            if (!parts[part](db, found)) {
+            if (!parts[part].run(db, found)) {
                 std::lock_guard lock(mutex);
                 if (!failed)
                     result = found;
