@@ -31,6 +31,7 @@
 #include "syscom/MsgBox.h"
 #include "syscom/input/EnterCntral.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/PageCheck.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
 
 #include <QApplication>
@@ -50,9 +51,12 @@
 #include <QTreeView>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <memory>
 
@@ -565,6 +569,14 @@ void syncFile(const QString &path)
     }
 }
 
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
+        + usage.ru_stime.tv_usec / 1e3;
+}
+
 void backupAndRestore()
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kv-bench-XXXXXX"));
@@ -573,32 +585,65 @@ void backupAndRestore()
     const QString restored = dir.filePath(QStringLiteral("restored.dll"));
     kvbench::printAlone(QStringLiteral("plain file copy of the account set"),
                         kvbench::timeRuns(g_runs, [&] { QFile::copy(kv::DataPath, plain); }, {}, [&] { QFile::remove(plain); }));
+    // What any check that reads every page costs at least: each page authenticated (HMAC-SHA1)
+    // and decrypted (AES-256-CBC), on one thread, from memory. The check runs on two threads.
+    {
+        QFile file(kv::DataPath);
+        const QByteArray encrypted = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QByteArray pages;
+        const int pageSize = 1024;
+        kvbench::printAlone(QStringLiteral("floor: every page authenticated and decrypted (1 thread)"),
+                            kvbench::timeRuns(
+                                g_runs,
+                                [&] {
+                                    vl::PageCipher cipher;
+                                    if (!cipher.init(kv::DbPassword, pages.constData(), pageSize))
+                                        std::fprintf(stderr, "cipher: cannot start\n");
+                                    for (qint64 page = 1; page <= pages.size() / pageSize; ++page) {
+                                        if (!cipher.decrypt(pages.data() + (page - 1) * pageSize, quint32(page)))
+                                            std::fprintf(stderr, "cipher: page %lld refused\n", page);
+                                    }
+                                },
+                                [&] { pages = QByteArray(encrypted.constData(), encrypted.size()); }));
+    }
     const auto copyAndSync = [&] {
         QFile::copy(kv::DataPath, plain);
         syncFile(plain);
         QFile::remove(plain);
     };
     QString err;
+    // The processor time of each program run, all threads (the machine is shared: a busy moment
+    // stretches the run's wall time, not this).
+    std::vector<double> cpuMs;
+    const auto withCpu = [&cpuMs](const std::function<void()> &run) {
+        return [&cpuMs, run] {
+            const double before = processCpuMs();
+            run();
+            cpuMs.push_back(processCpuMs() - before);
+        };
+    };
+    const auto cpuNote = [&cpuMs] {
+        std::sort(cpuMs.begin(), cpuMs.end());
+        const QString note = QStringLiteral("processor time %1 ms (both threads)").arg(cpuMs[cpuMs.size() / 2], 0, 'f', 0);
+        cpuMs.clear();
+        return note;
+    };
     // A backup usually goes to a new file (the suggested name carries the day).
-    kvbench::printCompared(QStringLiteral("backup (floor: copy and fsync)"), kvbench::compareRuns(
-                               g_runs,
-                               [&] {
-                                   if (!kv::AccountSetFiles::backup(kv::DataPath, backup, err, {}))
-                                       std::fprintf(stderr, "backup: %s\n", qPrintable(err));
-                               },
-                               copyAndSync, [&] { QFile::remove(backup); }),
-                           Goal{1.5});
+    const kvbench::Comparison backupRuns = kvbench::compareRuns(g_runs, withCpu([&] {
+                                                                    if (!kv::AccountSetFiles::backup(kv::DataPath, backup, err, {}))
+                                                                        std::fprintf(stderr, "backup: %s\n", qPrintable(err));
+                                                                }),
+                                                                copyAndSync, [&] { QFile::remove(backup); });
+    kvbench::printCompared(QStringLiteral("backup (floor: copy and fsync)"), backupRuns, Goal{1.5}, cpuNote());
     kv::AccountSetFiles::backup(kv::DataPath, backup, err, {});
     QFile::copy(kv::DataPath, restored);
     // A restore replaces the account set in use, after checking the copy.
-    kvbench::printCompared(QStringLiteral("restore (floor: copy and fsync)"), kvbench::compareRuns(
-                               g_runs,
-                               [&] {
-                                   if (!kv::AccountSetFiles::restore(backup, restored, err, {}))
-                                       std::fprintf(stderr, "restore: %s\n", qPrintable(err));
-                               },
-                               copyAndSync),
-                           Goal{3.0});
+    const kvbench::Comparison restoreRuns = kvbench::compareRuns(g_runs, withCpu([&] {
+                                                                     if (!kv::AccountSetFiles::restore(backup, restored, err, {}))
+                                                                         std::fprintf(stderr, "restore: %s\n", qPrintable(err));
+                                                                 }),
+                                                                 copyAndSync);
+    kvbench::printCompared(QStringLiteral("restore (floor: copy and fsync)"), restoreRuns, Goal{3.0}, cpuNote());
 }
 
 // The sizes of the account set made for --customers N: the default set's proportions.

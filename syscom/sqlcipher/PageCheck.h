@@ -4,6 +4,8 @@
 // HMAC-SHA1 over its encrypted bytes, the IV and its page number. Used where SQLite itself does
 // not read a page (the free pages of a copy) and to tell a damaged page from other failures when
 // SQLCipher reports one only as "SQL logic error".
+#include "syscom/VlSysComExport.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,7 +16,7 @@ namespace vl {
 // Reads the pages of one encrypted account set from their bytes, as SQLCipher reads them: each
 // page is authenticated, then decrypted (AES-256-CBC with the IV the page carries). One per
 // thread: it keeps the cipher's state between pages.
-class PageCipher
+class VLSYSCOM_EXPORT PageCipher
 {
 public:
     PageCipher();
