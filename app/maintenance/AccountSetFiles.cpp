@@ -2,9 +2,11 @@
 
 #include "app/data/AccountSet.h"
 #include "app/maintenance/CopyFolders.h"
+#include "app/maintenance/ServerBackup.h"
 #include "syscom/sqlcipher/AccountSetCopy.h"
 #include "syscom/files/AppPaths.h"
 #include "syscom/sqlcipher/DbConnection.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QSqlQuery>
 
@@ -36,6 +38,8 @@ QString AccountSetFiles::automaticBackupPath(const QDateTime &when)
 bool AccountSetFiles::backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress,
                              vl::CopyFailure *failure)
 {
+    if (vl::IsServerUri(source))
+        return BackupServerAccountSet(source, target, errText, progress);
     if (vl::IsSameFile(source, target)) {
         errText = QStringLiteral("备份文件就是正在使用的帐套本身，请另选一个文件名。");
         return false;
@@ -50,6 +54,8 @@ bool AccountSetFiles::backup(const QString &source, const QString &target, QStri
 bool AccountSetFiles::restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress,
                               vl::CopyFailure *failure)
 {
+    if (vl::IsServerUri(target))
+        return RestoreServerAccountSet(source, target, errText, progress, failure);
     if (vl::IsSameFile(source, target)) {
         errText = QStringLiteral("备份帐套与当前正在使用的帐套为同一个帐套。");
         return false;

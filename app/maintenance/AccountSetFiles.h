@@ -34,13 +34,15 @@ public:
     // Copies the account set `source` to `target` (replacing an existing file) and proves the
     // copy whole (vl::CopyAccountSet). Refuses a target that is the source file itself under
     // whatever spelling. On failure `errText` describes why, `failure` tells whether the source
-    // is damaged, and the target is as it was.
+    // is damaged, and the target is as it was. A server account set is written into the same
+    // kind of file (ServerBackup.h).
     static bool backup(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {},
                        vl::CopyFailure *failure = nullptr);
 
     // Replaces the account set `target` by a copy of the backup `source` proved whole (it opens
     // with the key, holds ACustom and cssz, and every page and index checks out). On failure the
-    // target is as it was.
+    // target is as it was. A server account set's rows are replaced in one transaction
+    // (ServerBackup.h).
     static bool restore(const QString &source, const QString &target, QString &errText, const CopyProgress &progress = {},
                         vl::CopyFailure *failure = nullptr);
 

@@ -6,6 +6,7 @@
 #include "app/maintenance/AccountSetFiles.h"
 #include "app/maintenance/CopyProgress.h"
 #include "syscom/MsgBox.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 
 #include <QApplication>
 #include <QDate>
@@ -81,7 +82,8 @@ void DataBackup::makeBackup()
         return;
     }
     const QString source = kv::AccountSetFiles::backupSource();
-    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+    // A server account set is written into a file of the same kind.
+    if (source.isEmpty() || (!vl::IsServerUri(source) && !QFileInfo(source).isFile())) {
         tell(QStringLiteral("备份失败！原因如下：") + kCrLf + QStringLiteral("默认数据库不存在！！"), vl::MsgIcon::Information);
         return;
     }
