@@ -12,6 +12,7 @@
 #include "app/main/WindowButtonBar.h"
 #include "app/main/frmabout.h"
 #include "app/main/passxg.h"
+#include "app/maintenance/AccountSetCopyDialog.h"
 #include "app/maintenance/DataBackup.h"
 #include "app/maintenance/DataClear.h"
 #include "app/maintenance/DataRestore.h"
@@ -184,13 +185,15 @@ void MDIForm1::createMenus()
     QAction *clearData = makeAction(this, "clearData", QStringLiteral("数据清空(&E)"));
     QAction *backupData = makeAction(this, "backupData", QStringLiteral("备份数据(&B)"));
     QAction *restoreData = makeAction(this, "restoreData", QStringLiteral("恢复数据(&R)"));
+    QAction *copyAccountSet = makeAction(this, "copyAccountSet", QStringLiteral("复制帐套(&C)"));
     QAction *setDefaultPath = makeAction(this, "setDefaultPath", QStringLiteral("设置数据文件默认路径(&D)"));
     QAction *rebuildSearchIndex = makeAction(this, "rebuildSearchIndex", QStringLiteral("重建查询索引(&I)"));
-    mDataFile->addActions({clearData, backupData, restoreData, setDefaultPath, rebuildSearchIndex});
+    mDataFile->addActions({clearData, backupData, restoreData, copyAccountSet, setDefaultPath, rebuildSearchIndex});
     connect(rebuildSearchIndex, &QAction::triggered, this, [this] { kv::RebuildSearchIndexCommand(this); });
     connect(clearData, &QAction::triggered, this, &MDIForm1::clearBusinessData);
     connect(backupData, &QAction::triggered, this, &MDIForm1::openBackup);
     connect(restoreData, &QAction::triggered, this, [this] { openRestore(); });
+    connect(copyAccountSet, &QAction::triggered, this, &MDIForm1::openAccountSetCopy);
     connect(setDefaultPath, &QAction::triggered, this, &MDIForm1::openAccountSetSelection);
 
     QAction *about = makeAction(this, "about", QStringLiteral("关于(&A)"));
@@ -365,6 +368,15 @@ void MDIForm1::openBackup()
         return;
     Q_EMIT commandStarted(QStringLiteral("DataBackup"));
     DataBackup dialog(this);
+    dialog.exec();
+}
+
+void MDIForm1::openAccountSetCopy()
+{
+    if (refuseWhileChildActive(kv::CopyRefusalText))
+        return;
+    Q_EMIT commandStarted(QStringLiteral("AccountSetCopy"));
+    AccountSetCopyDialog dialog(this);
     dialog.exec();
 }
 

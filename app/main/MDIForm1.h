@@ -60,6 +60,7 @@ private:
     void openCustomerForm();      // FrmCustom, modal
     void openBackup();
     void openRestore(const QString &backupPath = QString());
+    void openAccountSetCopy();
     void openAccountSetSelection();
     void clearBusinessData();
     void openAbout();

@@ -217,7 +217,7 @@ private Q_SLOTS:
             {"txgl", {"mtxsz=提醒设置(&S)", "Mjstx=今日提醒(&T)"}},
             {"McustomInfor", {"CyzlSet=参数设置(&P)", "CustomeManagement=客户资料管理(&C)"}},
             {"mDataFile", {"clearData=数据清空(&E)", "backupData=备份数据(&B)", "restoreData=恢复数据(&R)",
-                           "setDefaultPath=设置数据文件默认路径(&D)", "rebuildSearchIndex=重建查询索引(&I)"}},
+                           "copyAccountSet=复制帐套(&C)", "setDefaultPath=设置数据文件默认路径(&D)", "rebuildSearchIndex=重建查询索引(&I)"}},
         };
         for (const auto &[name, expected] : menus) {
             QMenu *menu = window->findChild<QMenu *>(name);
@@ -242,6 +242,7 @@ private Q_SLOTS:
         QTest::newRow("Alt+C, P") << QKeySequence(Qt::ALT | Qt::Key_C) << "McustomInfor" << Qt::Key_P << "frmCssz";
         QTest::newRow("Alt+R, T") << QKeySequence(Qt::ALT | Qt::Key_R) << "txgl" << Qt::Key_T << "TX_todayFRM";
         QTest::newRow("Alt+D, B") << QKeySequence(Qt::ALT | Qt::Key_D) << "mDataFile" << Qt::Key_B << "DataBackup";
+        QTest::newRow("Alt+D, C") << QKeySequence(Qt::ALT | Qt::Key_D) << "mDataFile" << Qt::Key_C << "AccountSetCopy";
         QTest::newRow("Alt+F, P") << QKeySequence(Qt::ALT | Qt::Key_F) << "mFile" << Qt::Key_P << "passxg";
     }
 
@@ -645,6 +646,7 @@ private Q_SLOTS:
         QTest::newRow("setDefaultPath, no child") << "setDefaultPath" << "ZT_select" << "ZT_select" << QStringList();
         QTest::newRow("backupData, no child") << "backupData" << "DataBackup" << "DataBackup" << QStringList();
         QTest::newRow("restoreData, no child") << "restoreData" << "DataRestore" << "DataRestore" << QStringList();
+        QTest::newRow("copyAccountSet, no child") << "copyAccountSet" << "AccountSetCopy" << "AccountSetCopy" << QStringList();
         QTest::newRow("clearData, no child") << "clearData" << "ClearBusinessData" << ""
                                              << QStringList{QStringLiteral("客户信息及相关业务信息将被删除!\r\n\r\n是否继续?")};
     }
@@ -714,6 +716,7 @@ private Q_SLOTS:
         QTest::newRow("backupData") << "backupData" << start + "相关操作！不可以备份" << exclamation << "警告!";
         QTest::newRow("restoreData") << "restoreData" << start + "相关操作！不可以恢复！" << exclamation << "警告!";
         QTest::newRow("setDefaultPath") << "setDefaultPath" << start + "相关操作！不可以恢复！" << exclamation << "警告!";
+        QTest::newRow("copyAccountSet") << "copyAccountSet" << start + "相关操作！不可以复制帐套！" << exclamation << "警告!";
         QTest::newRow("clearData") << "clearData" << start + "操作！不能退出！" << int(vl::MsgIcon::Information) << "警告！";
     }
 
