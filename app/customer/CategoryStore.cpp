@@ -2,6 +2,7 @@
 
 #include "app/data/Dbms.h"
 #include "app/data/NumberIndex.h"
+#include "app/data/SqlDialect.h"
 #include "app/data/TableColumns.h"
 #include "syscom/sqlcipher/DbConnection.h"
 #include "syscom/sqlcipher/SqlCipherDriver.h"
@@ -81,6 +82,9 @@ Outcome CategoryStore::add(qint64 parentId, const QString &name, qint64 &newId)
     if (!tx.isActive())
         return fail();
     if (parentId != 0) {
+        // The parent stays until this save ends (see remove).
+        if (!m_cn.exec(QStringLiteral("select id from CustomLb where id=?") + sql::KeepRowsShared(m_cn), {parentId}).isActive())
+            return fail();
         const Outcome parent = existsOr(parentId, Outcome::Done, Outcome::Dangling);
         if (parent != Outcome::Done)
             return parent;
@@ -107,6 +111,13 @@ Outcome CategoryStore::rename(qint64 id, const QString &name)
 
 Outcome CategoryStore::remove(qint64 id)
 {
+    vl::Transaction tx(m_cn);
+    if (!tx.isActive())
+        return fail();
+    // A user filing a customer or adding a sub-category under it holds the category until that
+    // save ends (shared); the deletion waits for it and then sees what it filed.
+    if (!m_cn.exec(QStringLiteral("select id from CustomLb where id=?") + sql::KeepRowsForChange(m_cn), {id}).isActive())
+        return fail();
     // The emptiness test and the delete are one statement, so a sub-category or a customer
     // filed by another program instance in between keeps the category.
     QSqlQuery q = m_cn.exec(
@@ -118,7 +129,7 @@ Outcome CategoryStore::remove(qint64 id)
     if (!q.isActive())
         return fail();
     if (q.numRowsAffected() > 0)
-        return Outcome::Done;
+        return tx.commit() ? Outcome::Done : fail();
     return existsOr(id, Outcome::InUse);
 }
 

@@ -108,6 +108,14 @@ Outcome CustomerStore::load(qint64 id, CustomerRecord &out, QList<qint64> &categ
 
 bool CustomerStore::fileIn(qint64 id, const QList<qint64> &categoryIds)
 {
+    // The categories stay until this save ends: another user deleting one of them waits and
+    // then finds it filled (CategoryStore::remove).
+    for (qint64 category : categoryIds) {
+        if (!m_cn.exec(QStringLiteral("select id from CustomLb where id=?") + sql::KeepRowsShared(m_cn), {category}).isActive()) {
+            fail();
+            return false;
+        }
+    }
     QSqlQuery insert = m_cn.query();
     if (!insert.prepare(QStringLiteral("insert into AcustomAndClass(custom_id,customclass_id) values(?,?)"))) {
         fail(vl::describeError(insert.lastError()));

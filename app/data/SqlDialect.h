@@ -36,6 +36,15 @@ inline QString IndexNames(const vl::DbConnection &cn)
                          : QStringLiteral("select name from sqlite_master where type='index'");
 }
 
+// Ends a select of rows the transaction relies on: on a server they stay locked until it ends,
+// shared (others may lock them so too) or for a change or deletion (others wait). A file's write
+// transaction holds the whole file, so there nothing is added.
+inline QString KeepRowsShared(const vl::DbConnection &cn) { return cn.isServer() ? QStringLiteral(" for share") : QString(); }
+inline QString KeepRowsForChange(const vl::DbConnection &cn)
+{
+    return cn.isServer() ? QStringLiteral(" for update") : QString();
+}
+
 // Lists the names of an account set's tables: on a file neither SQLite's own tables nor a
 // virtual table and the tables SQLite keeps behind it (their rows are the virtual table's).
 inline QString TableNames(const vl::DbConnection &cn)

@@ -3,6 +3,7 @@
 // each user numbers of their own. Runs on a file and, as the server variant, on the test server
 // (support/TestEngine.h); the races run in child processes of this program ("--child ...").
 #include "app/customer/BusinessRecordStore.h"
+#include "app/customer/CategoryStore.h"
 #include "app/customer/CustomerStore.h"
 #include "app/data/AccountSet.h"
 #include "app/data/Dbms.h"
@@ -243,6 +244,73 @@ private Q_SLOTS:
             QCOMPARE(data.column("select name1 from Acustom where ID=?", {id}), QStringList{saved});
             QCOMPARE(data.column("select rowVersion from Acustom where ID=?", {id}), QStringList{QString::number(round + 1)});
         }
+    }
+
+    // A user deletes a category while another user's save is filing a customer (or adding a
+    // sub-category) under it, not yet committed: the deletion waits for that save and is refused
+    // as the category is no longer empty, as it would be had the save come first. The save is
+    // held open by a trigger that sleeps; a file's writer holds the whole file, so this race
+    // exists on a server only.
+    void deletingACategoryBeingFilledIsRefused_data()
+    {
+        QTest::addColumn<QString>("filling");
+        QTest::newRow("customer") << "customer";
+        QTest::newRow("sub-category") << "sub-category";
+    }
+    void deletingACategoryBeingFilledIsRefused()
+    {
+        QFETCH(QString, filling);
+        if (!kvtest::OnServer())
+            QSKIP("a file's write transaction holds the whole file: saves never interleave");
+        kvtest::AccountSetFixture data(kv::AccountSetContent::Empty);
+        QVERIFY(data.created);
+        qint64 category = 0;
+        {
+            vl::DbConnection cn(data.path, kv::DbPassword);
+            QCOMPARE(kv::CategoryStore(cn).add(0, QStringLiteral("批发"), category), kv::Outcome::Done);
+        }
+        const QString table = filling == QLatin1String("customer") ? QStringLiteral("ACustomAndClass") : QStringLiteral("CustomLb");
+        QVERIFY(data.run(QStringLiteral("create function kv_slow() returns trigger language plpgsql as"
+                                        " $$ begin perform pg_sleep(1.5); return new; end $$")));
+        QVERIFY(data.run(QStringLiteral("create trigger kv_slow before insert on %1 for each row execute function kv_slow()").arg(table)));
+
+        kv::Outcome filed = kv::Outcome::Failed;
+        QString filingError;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            vl::DbConnection cn(data.path, kv::DbPassword);
+            if (filling == QLatin1String("customer")) {
+                kv::CustomerStore store(cn);
+                kv::CustomerRecord c;
+                c.number1 = QStringLiteral("K1");
+                c.name1 = QStringLiteral("新客户");
+                qint64 id = 0;
+                filed = store.add(c, {category}, id);
+                filingError = store.errorText();
+            } else {
+                kv::CategoryStore store(cn);
+                qint64 id = 0;
+                filed = store.add(category, QStringLiteral("零售"), id);
+                filingError = store.errorText();
+            }
+        }));
+        other->start();
+        // The other save is inside its transaction once its insert sleeps.
+        vl::DbConnection mine(data.path, kv::DbPassword);
+        const auto sleeping = [&mine] {
+            return mine.scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event='PgSleep'")).toInt();
+        };
+        for (int i = 0; i < 1000 && sleeping() == 0; ++i)
+            QThread::msleep(10);
+        QCOMPARE(sleeping(), 1);
+        kv::CategoryStore store(mine);
+        QCOMPARE(store.remove(category), kv::Outcome::InUse);
+        QVERIFY(other->wait(30000));
+        QVERIFY2(filed == kv::Outcome::Done, qPrintable(filingError));
+        QCOMPARE(data.column("select mc from CustomLb where id=?", {category}), QStringList{"批发"});
+        if (filling == QLatin1String("customer"))
+            QCOMPARE(data.column("select customclass_id from ACustomAndClass"), QStringList{QString::number(category)});
+        else
+            QCOMPARE(data.column("select mc from CustomLb where parentid=?", {category}), QStringList{"零售"});
     }
 
     // Eight processes drawing 1,000 numbers each from one counter at the same time: every number
