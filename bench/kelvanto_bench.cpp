@@ -28,6 +28,8 @@
 #include "bench/BenchTable.h"
 #include "bench/BigAccountSet.h"
 #include "bench/RawAccountSet.h"
+#include "bench/ServerComparison.h"
+#include "syscom/sqlcipher/ServerAccountSet.h"
 #include "syscom/MsgBox.h"
 #include "syscom/input/EnterCntral.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -679,6 +681,9 @@ int main(int argc, char *argv[])
         g_runs = std::max(1, runs.toInt());
     const QStringList only = option("--only").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const int customers = option("--customers").toInt();
+    // A server account set (postgresql://...): compared with the file, see ServerComparison.h.
+    const qsizetype uriAt = std::find_if(args.cbegin(), args.cend(), vl::IsServerUri) - args.cbegin();
+    const QString serverUri = uriAt < args.size() ? args.takeAt(uriAt) : QString();
     const QString path = !args.isEmpty() ? args.first()
                          : customers > 0 ? QStringLiteral("/tmp/kv-big-%1.dll").arg(customers)
                                          : QStringLiteral("/tmp/kv-big.dll");
@@ -696,6 +701,8 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     qputenv("KELVANTO_CONFIG", QFile::encodeName(config.path()));
     g_programCacheKiB = kvbench::ProgramCacheKiB();
+    if (!serverUri.isEmpty())
+        return kvbench::RunServerComparison(path, serverUri, g_runs);
     {
         auto cn = kv::OpenClientConnection();
         std::printf("account set %s (%.1f MB): %lld customers, %lld memberships, %lld business records, %lld reminders\n",
