@@ -2,6 +2,7 @@
 #include "app/customer/BusinessRecordFrame.h"
 
 #include "app/controls/FormControls.h"
+#include "app/controls/MouseState.h"
 #include "app/controls/TextLimit.h"
 #include "app/controls/Twips.h"
 #include "app/customer/BusinessRecordModel.h"
@@ -11,6 +12,10 @@
 #include "app/data/Dbms.h"
 #include "app/data/Settings.h"
 #include "app/data/TableColumns.h"
+#include "app/reminder/Clock.h"
+#include "app/reminder/FollowUp.h"
+#include "app/reminder/ReminderLists.h"
+#include "app/reminder/ReminderStore.h"
 #include "syscom/MsgBox.h"
 
 #include <QComboBox>
@@ -23,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -85,8 +91,16 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     Cmd_save2 = kv::makeButton("Cmd_save2", QStringLiteral("保存"), Frame1);
     Cmd_delete2 = kv::makeButton("Cmd_delete2", QStringLiteral("删除"), Frame1);
     Cmd_close2 = kv::makeButton("Cmd_close2", QStringLiteral("关闭"), Frame1);
+    Spn_followup = new QSpinBox(Frame1);
+    Spn_followup->setObjectName(QStringLiteral("Spn_followup"));
+    Spn_followup->setRange(1, 365);
+    Spn_followup->setValue(7);
+    Spn_followup->setAccessibleName(QStringLiteral("跟进天数"));
+    Cmd_followup = kv::makeButton("Cmd_followup", QStringLiteral("天后跟进"), Frame1);
     auto *buttons = new QHBoxLayout(Frame1);
     buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(Spn_followup);
+    buttons->addWidget(Cmd_followup);
     buttons->addStretch();
     for (QPushButton *b : {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2, Cmd_close2})
         buttons->addWidget(b);
@@ -109,6 +123,7 @@ BusinessRecordFrame::BusinessRecordFrame(QWidget *parent) : QGroupBox(QStringLit
     connect(Cmd_save2, &QPushButton::clicked, this, &BusinessRecordFrame::saveRecord);
     connect(Cmd_delete2, &QPushButton::clicked, this, &BusinessRecordFrame::deleteRecord);
     connect(Cmd_close2, &QPushButton::clicked, this, &BusinessRecordFrame::closeRequested);
+    connect(Cmd_followup, &QPushButton::clicked, this, &BusinessRecordFrame::followUp);
     m_edit = new kv::EditMode(this, {Cmd_add2, Cmd_edit2, Cmd_save2, Cmd_delete2}, kv::BusinessRecordBoxes());
     // Screen readers tell these commands and boxes from the customer's of the same captions.
     m_edit->nameCommandsFor(kSubject);
@@ -382,6 +397,33 @@ void BusinessRecordFrame::itemClick(int row)
     kv::setBoxText(BtxtJe, kv::BusinessRecordModel::amountText(r.je));
     kv::setBoxText(BcmbYwlx, r.ywlx);
     kv::setBoxText(BcmbQtjg, r.qtjg);
+}
+
+void BusinessRecordFrame::followUp()
+{
+    const int row = selectedRow();
+    if (m_customerId == 0 || row < 0 || row >= m_model->rowCount()) {
+        vl::MsgBox(QStringLiteral("请先选择一条业务往来记录！"), vl::MsgButtons::Ok, vl::MsgIcon::Information,
+                   QStringLiteral("提示"));
+        return;
+    }
+    const QDate day = kv::Clock::current().today().addDays(Spn_followup->value());
+    kv::Outcome added;
+    QString error;
+    {
+        kv::BusyGuard busy;
+        auto cn = kv::OpenClientConnection();
+        kv::ReminderStore store(cn);
+        added = store.add(kv::FollowUpText(m_model->record(row)), day, {kv::ReminderKind::OneCustomer, m_customerId});
+        error = store.errorText();
+    }
+    if (added != kv::Outcome::Done) {
+        vl::MsgBox(QStringLiteral("添加跟进提醒失败！") + (added == kv::Outcome::Dangling ? QStringLiteral("该客户已不存在。") : error),
+                   vl::MsgButtons::Ok, vl::MsgIcon::Exclamation, QStringLiteral("警告"));
+        return;
+    }
+    vl::MsgBox(QStringLiteral("已添加%1的跟进提醒。").arg(kv::ReminderDateText(day)), vl::MsgButtons::Ok,
+               vl::MsgIcon::Information, QStringLiteral("提示"));
 }
 
 void BusinessRecordFrame::restoreColumnWidths()

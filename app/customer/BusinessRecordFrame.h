@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
 class QTreeView;
@@ -62,6 +63,9 @@ public:
     QTreeView *LVw1 = nullptr;
     QPushButton *Cmd_add2 = nullptr, *Cmd_edit2 = nullptr, *Cmd_save2 = nullptr, *Cmd_delete2 = nullptr,
                 *Cmd_close2 = nullptr;
+    // N天后跟进: a reminder about the customer N days from today, naming the chosen record.
+    QSpinBox *Spn_followup = nullptr;
+    QPushButton *Cmd_followup = nullptr;
 
 Q_SIGNALS:
     void closeRequested();
@@ -84,6 +88,7 @@ private:
     void editOrRevert();
     void saveRecord();
     void deleteRecord();
+    void followUp();
 
     kv::BusinessRecordModel *m_model = nullptr;
     qint64 m_customerId = 0;

@@ -18,6 +18,7 @@
 #include "app/maintenance/DataRestore.h"
 #include "app/maintenance/SearchIndexBuild.h"
 #include "app/maintenance/ZT_select.h"
+#include "app/reminder/ReminderWatch.h"
 #include "app/reminder/TX_todayFRM.h"
 #include "app/reminder/txnrset.h"
 #include "syscom/MsgBox.h"
@@ -140,7 +141,13 @@ MDIForm1 *MDIForm1::showMain()
     QTimer::singleShot(0, window, [window] {
         // An account set that lacks the search index (an older one) gets it now, with progress.
         kv::CatchUpSearchIndex(window);
-        if (kv::ShowTodayAtStart())
+        const bool todayAtStart = kv::ShowTodayAtStart();
+        // The tray icon and the announcements of what falls due while the program runs; what
+        // today's window shows at start-up is not announced again.
+        window->m_watch = new kv::ReminderWatch(window);
+        connect(window->m_watch, &kv::ReminderWatch::openTodayRequested, window, &MDIForm1::openTodayReminders);
+        window->m_watch->start(todayAtStart);
+        if (todayAtStart)
             window->openTodayReminders();
         const QString backup = std::exchange(restoreAtStart(), QString());
         if (!backup.isEmpty())
@@ -342,6 +349,12 @@ void MDIForm1::openReminderSettings()
 
 void MDIForm1::openTodayReminders()
 {
+    // The tray icon may ask while the window is already open.
+    if (auto *open = findChild<TX_todayFRM *>(); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     Q_EMIT commandStarted(QStringLiteral("TX_todayFRM"));
     TX_todayFRM dialog(this);
     dialog.exec();

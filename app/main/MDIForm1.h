@@ -10,6 +10,9 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class WindowButtonBar;
+namespace kv {
+class ReminderWatch;
+}
 
 class MDIForm1 : public QMainWindow
 {
@@ -71,6 +74,7 @@ private:
     void exitProgram();
 
     QMdiArea *m_mdi = nullptr;
+    kv::ReminderWatch *m_watch = nullptr;
     QToolBar *Toolbar1 = nullptr;
     NavigationBar *PicQx = nullptr;
     WindowButtonBar *picIn = nullptr;
