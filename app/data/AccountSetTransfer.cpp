@@ -347,18 +347,9 @@ bool copyRows(vl::DbConnection &src, vl::DbConnection &dst, const TransferOption
 // Renames `from` to `to`; over an existing `to` only when `replace`.
 bool putInPlace(const QString &from, const QString &to, bool replace)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (replace)
-        return std::rename(source.constData(), target.constData()) == 0;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::link(source.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(source.constData());
-    return true;
+    if (!replace)
+        return PutInPlaceWithoutReplacing(from, to);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 TransferResult copyToFile(vl::DbConnection &src, const QString &target, const TransferOptions &options, QString &errText)

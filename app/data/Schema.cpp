@@ -376,10 +376,8 @@ bool NormaliseStoredDates(vl::DbConnection &cn, QString &errText)
     return true;
 }
 
-namespace {
-
 // Renames `from` to `to` unless `to` exists (then errno is EEXIST).
-bool putInPlaceWithoutReplacing(const QString &from, const QString &to)
+bool PutInPlaceWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -394,7 +392,6 @@ bool putInPlaceWithoutReplacing(const QString &from, const QString &to)
     return true;
 }
 
-}  // namespace
 
 bool CreateServerAccountSet(const QString &uri, AccountSetContent content, QString &errText)
 {
@@ -442,7 +439,7 @@ bool CreateAccountSetFile(const QString &path, AccountSetContent content, QStrin
     // A new account set is its owner's alone, whatever the umask.
     vl::MakeFilePrivate(building.path());
     building.unlock();
-    if (!putInPlaceWithoutReplacing(building.path(), path)) {
+    if (!PutInPlaceWithoutReplacing(building.path(), path)) {
         const int error = errno;
         errText = error == EEXIST ? QStringLiteral("文件“%1”已经存在。").arg(path)
                                   : QStringLiteral("无法写入“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(error)));

@@ -99,4 +99,8 @@ bool CreateServerAccountSet(const QString &uri, AccountSetContent content, QStri
 // A new account set at `path`: a file, or a server database when `path` is a server URI.
 bool CreateAccountSetAt(const QString &path, AccountSetContent content, QString &errText);
 
+// Renames `from` to `to` unless `to` exists (then errno is EEXIST); on a file system without such a
+// rename, a second name and then the first one dropped. A half-made file never takes a set's name.
+bool PutInPlaceWithoutReplacing(const QString &from, const QString &to);
+
 }  // namespace kv
