@@ -1,9 +1,9 @@
 #include "app/data/Schema.h"
 
 #include "app/data/AccountSet.h"
+#include "app/data/SearchIndexSchema.h"
 #include "app/data/ServerSchema.h"
 #include "app/data/SqlDialect.h"
-#include "app/lookup/SearchIndex.h"
 #include "syscom/files/PrivateFiles.h"
 #include "syscom/sqlcipher/CopyTempFile.h"
 #include "syscom/sqlcipher/DbConnection.h"
@@ -193,7 +193,7 @@ bool addLunarBirthdaysAndRepeats(vl::DbConnection &cn, QString &errText)
 }
 
 // Version 6. Customers are found by pinyin, initials and telephone digits through a search index
-// of their own (app/lookup/SearchIndex.h); every customer is marked for it, so it is built on
+// of their own (SearchIndexSchema.h); every customer is marked for it, so it is built on
 // first use.
 bool addSearchIndex(vl::DbConnection &cn, QString &errText)
 {

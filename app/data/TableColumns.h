@@ -297,7 +297,7 @@ inline const TableColumns kNavigationEntryTable{
     {NavigationEntryColumn::powername, NavigationEntryColumn::parentmenu, NavigationEntryColumn::order1},
 };
 
-// Tables derived from the customers: the search index (app/lookup/SearchIndex.h). A copy of an
+// Tables derived from the customers: the search index (app/data/SearchIndexSchema.h). A copy of an
 // account set leaves them out; the target's triggers mark every customer copied into it, and its
 // index is written on first use.
 inline const QStringList kDerivedTables{QStringLiteral("CustomerSearchKey"), QStringLiteral("CustomerSearchPending")};

@@ -1,5 +1,7 @@
 #include "app/lookup/SearchIndex.h"
 
+#include "app/data/Schema.h"
+#include "app/data/SearchIndexSchema.h"
 #include "app/lookup/SearchText.h"
 #include "syscom/sqlcipher/DbConnection.h"
 
@@ -15,10 +17,6 @@ namespace {
 
 // The columns a customer's keys are made from, in the order CustomerSearchText takes them.
 const QString kSearchedColumns = QStringLiteral("ID,name1,jm,number1,tel1,tel2,tel3,mobile,homeTel");
-
-const QString kCreateKeyIndex =
-    QStringLiteral("create index ix_searchkey on CustomerSearchKey(skey, kind, custom_id)");
-const QString kCreateCustomerIndex = QStringLiteral("create index ix_searchkey_custom on CustomerSearchKey(custom_id)");
 
 // A second program writing the index at the same moment waits for the first (a server's lock of
 // the transaction; a file's write transaction waits by itself).
@@ -125,8 +123,7 @@ bool rebuild(vl::DbConnection &cn, QString &errText, const SearchIndexProgress &
         errText = cn.errorText();
         return false;
     }
-    if (!run(cn, QStringLiteral("drop index if exists ix_searchkey"), {}, errText)
-        || !run(cn, QStringLiteral("drop index if exists ix_searchkey_custom"), {}, errText)
+    if (!RunSchemaStatements(cn, DropSearchKeyIndexStatements(), errText)
         || !run(cn, QStringLiteral("delete from CustomerSearchKey"), {}, errText)
         || !run(cn, QStringLiteral("delete from CustomerSearchPending"), {}, errText))
         return false;
@@ -147,7 +144,7 @@ bool rebuild(vl::DbConnection &cn, QString &errText, const SearchIndexProgress &
         errText = vl::describeError(rows.lastError());
         return false;
     }
-    if (!writer.flush(errText) || !run(cn, kCreateKeyIndex, {}, errText) || !run(cn, kCreateCustomerIndex, {}, errText))
+    if (!writer.flush(errText) || !RunSchemaStatements(cn, SearchKeyIndexStatements(), errText))
         return false;
     if (progress)
         progress(total.toLongLong(), total.toLongLong());
@@ -201,54 +198,6 @@ QList<SearchKey> SearchKeysOf(const CustomerSearchText &customer)
         }
     }
     return keys;
-}
-
-QStringList SearchIndexSchemaStatements(const vl::DbConnection &cn)
-{
-    QStringList sql;
-    if (cn.isServer()) {
-        sql << QStringLiteral("create table CustomerSearchKey (skey text collate \"C\" not null, kind integer not null,"
-                              " custom_id bigint not null)")
-            << QStringLiteral("create table CustomerSearchPending (custom_id bigint primary key)")
-            << QStringLiteral("create or replace function kv_search_mark() returns trigger language plpgsql as $$"
-                              " begin"
-                              "  if tg_op = 'UPDATE' then delete from CustomerSearchKey where custom_id = old.ID; end if;"
-                              "  insert into CustomerSearchPending(custom_id) values (new.ID) on conflict do nothing;"
-                              "  return null;"
-                              " end $$")
-            << QStringLiteral("create or replace function kv_search_forget() returns trigger language plpgsql as $$"
-                              " begin"
-                              "  delete from CustomerSearchKey where custom_id = old.ID;"
-                              "  delete from CustomerSearchPending where custom_id = old.ID;"
-                              "  return null;"
-                              " end $$")
-            << QStringLiteral("create trigger kv_search_added after insert on Acustom for each row"
-                              " execute function kv_search_mark()")
-            << QStringLiteral("create trigger kv_search_changed after update of ID,number1,name1,jm,tel1,tel2,tel3,"
-                              "mobile,homeTel on Acustom for each row execute function kv_search_mark()")
-            << QStringLiteral("create trigger kv_search_removed after delete on Acustom for each row"
-                              " execute function kv_search_forget()");
-    } else {
-        sql << QStringLiteral("create table CustomerSearchKey (skey text not null, kind integer not null,"
-                              " custom_id integer not null)")
-            << QStringLiteral("create table CustomerSearchPending (custom_id integer primary key)")
-            << QStringLiteral("create trigger kv_search_added after insert on Acustom begin"
-                              " insert or ignore into CustomerSearchPending(custom_id) values(new.ID); end")
-            << QStringLiteral("create trigger kv_search_changed after update of ID,number1,name1,jm,tel1,tel2,tel3,"
-                              "mobile,homeTel on Acustom begin"
-                              " delete from CustomerSearchKey where custom_id=old.ID;"
-                              " insert or ignore into CustomerSearchPending(custom_id) values(new.ID); end")
-            << QStringLiteral("create trigger kv_search_removed after delete on Acustom begin"
-                              " delete from CustomerSearchKey where custom_id=old.ID;"
-                              " delete from CustomerSearchPending where custom_id=old.ID; end");
-    }
-    sql << kCreateKeyIndex << kCreateCustomerIndex
-        // Every customer waits for its keys: they are written on first use, with a progress window.
-        << QStringLiteral("insert into CustomerSearchPending(custom_id) select ID from Acustom")
-        // The exact name ranks high; an address is found inside its text by a scan of this narrow index.
-        << QStringLiteral("create index if not exists ix_acustom_name1 on Acustom(name1)")
-        << QStringLiteral("create index if not exists ix_acustom_address on Acustom(address)");
-    return sql;
 }
 
 bool WriteSearchKeys(vl::DbConnection &cn, qint64 id, QString &errText)

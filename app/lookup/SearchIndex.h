@@ -50,9 +50,6 @@ QList<SearchKey> SearchKeysOf(const CustomerSearchText &customer);
 // done/total of the customers written; called now and then during a long build.
 using SearchIndexProgress = std::function<void(qint64 done, qint64 total)>;
 
-// The schema step's statements: the tables, their indexes and the triggers, for the engine of `cn`.
-QStringList SearchIndexSchemaStatements(const vl::DbConnection &cn);
-
 // Writes the keys of customer `id` (none when it does not exist) and takes it off the pending
 // list. Runs inside the caller's transaction (the customer store's save).
 bool WriteSearchKeys(vl::DbConnection &cn, qint64 id, QString &errText);
